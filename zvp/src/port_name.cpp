@@ -1,0 +1,44 @@
+#include "port_name.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace zvp {
+namespace {
+
+std::string ConfigHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;  // relative values are ignored, as XDG says
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* pw = ::getpwuid(::getuid());
+    home = pw != nullptr ? pw->pw_dir : nullptr;
+  }
+  return std::string(home != nullptr ? home : "") + "/.config";
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;  // follows the link
+}
+
+}  // namespace
+
+std::string PortName(int32_t port) {
+  return "COM" + std::to_string(static_cast<uint32_t>(port) & 0xFFu);
+}
+
+std::string PortsFolder() { return ConfigHome() + "/zvp/ports"; }
+
+std::string ResolvePortDevice(int32_t port) {
+  std::string mapped = PortsFolder() + "/" + PortName(port);
+  if (Exists(mapped)) return mapped;
+  unsigned n = static_cast<uint32_t>(port) & 0xFFu;
+  if (n == 0) return {};
+  return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+}  // namespace zvp

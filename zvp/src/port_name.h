@@ -1,0 +1,21 @@
+// Maps the numbered COM ports that the protocol's users speak of onto the
+// serial devices of this system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zvp {
+
+// "COM<n>" with n the low 8 bits of the port number.
+std::string PortName(int32_t port);
+
+// The device to open for COM<n>: the link $XDG_CONFIG_HOME/zvp/ports/COM<n>
+// (XDG_CONFIG_HOME defaulting to $HOME/.config) when it leads to an existing
+// file, else /dev/ttyS<n-1>. Empty when there is no candidate (COM0).
+std::string ResolvePortDevice(int32_t port);
+
+// The folder that holds the COM<n> links.
+std::string PortsFolder();
+
+}  // namespace zvp
