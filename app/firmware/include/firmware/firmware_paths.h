@@ -1,0 +1,22 @@
+// Paths of a firmware release: '/' separates directories.
+#pragma once
+
+#include <string>
+
+namespace firmware {
+
+inline constexpr char kPathSeparator = '/';
+
+// Everything before the last separator; "" when there is none. A file in
+// the root directory gives "/".
+std::string DirectoryPart(const std::string& path);
+
+// directory + separator + name, without doubling a trailing separator.
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+// `path` if it exists as written; otherwise the entry of its directory whose
+// name equals its last component ignoring letter case (the first such entry
+// in byte order when there are several); otherwise `path` unchanged.
+std::string ResolveNameCase(const std::string& path);
+
+}  // namespace firmware

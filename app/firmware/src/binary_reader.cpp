@@ -1,0 +1,88 @@
+#include "binary_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace firmware {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+// After a seek of at least this many bytes, records are large: read only a
+// small window around the next header.
+constexpr uint64_t kLongSkip = 16 * 1024;
+constexpr size_t kHeaderWindow = 4 * 1024;
+
+}  // namespace
+
+std::unique_ptr<BinaryReader> BinaryReader::Open(const std::string& path) {
+  if (path.empty()) return nullptr;
+  // O_NONBLOCK so that opening a FIFO cannot hang; regular files ignore it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<BinaryReader>(new BinaryReader(fd, static_cast<uint64_t>(st.st_size)));
+}
+
+BinaryReader::BinaryReader(int fd, uint64_t size) : fd_(fd), size_(size), buffer_(kBufferSize) {}
+
+BinaryReader::~BinaryReader() { ::close(fd_); }
+
+size_t BinaryReader::ReadAt(uint64_t offset, uint8_t* dest, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd_, dest + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // end of file, or a read error, which ends the file here
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+bool BinaryReader::Refill() {
+  size_t want = afterLongSkip_ ? kHeaderWindow : kBufferSize;
+  afterLongSkip_ = false;
+  bufferOffset_ = position_;
+  bufferFill_ = position_ >= size_ ? 0 : ReadAt(position_, buffer_.data(), want);
+  return bufferFill_ > 0;
+}
+
+int BinaryReader::ReadByte() {
+  if (position_ < bufferOffset_ || position_ >= bufferOffset_ + bufferFill_) {
+    if (!Refill()) return -1;
+  }
+  return buffer_[static_cast<size_t>(position_++ - bufferOffset_)];
+}
+
+size_t BinaryReader::Read(uint8_t* dest, size_t count) {
+  size_t done = 0;
+  if (position_ >= bufferOffset_ && position_ < bufferOffset_ + bufferFill_) {
+    size_t at = static_cast<size_t>(position_ - bufferOffset_);
+    done = std::min(count, bufferFill_ - at);
+    std::memcpy(dest, buffer_.data() + at, done);
+    position_ += done;
+  }
+  if (done < count) {
+    size_t more = ReadAt(position_, dest + done, count - done);
+    position_ += more;
+    done += more;
+  }
+  return done;
+}
+
+void BinaryReader::SkipForward(uint64_t count) {
+  position_ += count;
+  if (position_ >= bufferOffset_ + bufferFill_) afterLongSkip_ = count >= kLongSkip;
+}
+
+void BinaryReader::Rewind() { position_ = 0; }
+
+}  // namespace firmware

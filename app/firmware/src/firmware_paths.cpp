@@ -1,0 +1,44 @@
+#include "firmware/firmware_paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "text_rules.h"
+
+namespace firmware {
+
+std::string DirectoryPart(const std::string& path) {
+  size_t last = path.rfind(kPathSeparator);
+  if (last == std::string::npos) return {};
+  if (last == 0) return std::string(1, kPathSeparator);  // the root directory
+  return path.substr(0, last);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == kPathSeparator) return directory + name;
+  return directory + kPathSeparator + name;
+}
+
+std::string ResolveNameCase(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return path;
+
+  size_t last = path.rfind(kPathSeparator);
+  std::string directory = last == std::string::npos ? "." : path.substr(0, last + 1);
+  std::string leaf = last == std::string::npos ? path : path.substr(last + 1);
+  if (leaf.empty()) return path;
+
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+  if (!dir) return path;
+  std::string match;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (EqualsIgnoreCase(name, leaf) && (match.empty() || name < match)) match = name;
+  }
+  if (match.empty()) return path;
+  return last == std::string::npos ? match : path.substr(0, last + 1) + match;
+}
+
+}  // namespace firmware

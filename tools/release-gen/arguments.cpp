@@ -1,0 +1,181 @@
+#include "arguments.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace releasegen {
+namespace {
+
+struct FaultName {
+  std::string_view name;
+  EmfFault fault;
+};
+
+constexpr FaultName kFaultNames[] = {
+    {"wrong-id", EmfFault::WrongId},       {"bad-first-type", EmfFault::BadFirstType},
+    {"truncated", EmfFault::Truncated},    {"no-end", EmfFault::NoEnd},
+    {"bad-checksum", EmfFault::BadChecksum}, {"oversized", EmfFault::Oversized},
+    {"trailing", EmfFault::Trailing},      {"end-past-eof", EmfFault::EndPastEof},
+};
+
+std::optional<int64_t> Number(std::string_view text) {
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<int32_t> NumberIn(std::string_view text, int64_t low, int64_t high) {
+  auto value = Number(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
+  return static_cast<int32_t>(*value);
+}
+
+bool ParseSizes(std::string_view text, std::vector<uint32_t>& sizes) {
+  sizes.clear();
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    auto size = NumberIn(text.substr(0, comma), kMinRecordSize, kMaxRecordSize);
+    if (!size) return false;
+    sizes.push_back(static_cast<uint32_t>(*size));
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+  }
+  return !sizes.empty();
+}
+
+// "KIND" or "KIND:N" (N = file number, 1 when absent).
+bool ParseFault(std::string_view text, std::pair<int32_t, EmfFault>& out) {
+  size_t colon = text.find(':');
+  int32_t file = 1;
+  if (colon != std::string_view::npos) {
+    auto n = NumberIn(text.substr(colon + 1), 1, INT32_MAX);
+    if (!n) return false;
+    file = *n;
+  }
+  std::string_view kind = text.substr(0, colon);
+  for (const FaultName& f : kFaultNames) {
+    if (f.name == kind) {
+      out = {file, f.fault};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Applies one option that takes a value; false when the value is bad.
+bool ApplyValueOption(std::string_view option, const std::string& value, ReleaseSpec& spec) {
+  if (option == "--out") { spec.outDir = value; return !value.empty(); }
+  if (option == "--dat-name") { spec.datName = value; return !value.empty(); }
+  if (option == "--target") { spec.dat.target = value; return true; }
+  if (option == "--build-id") { spec.dat.buildId = value; return true; }
+  if (option == "--emf-name") { spec.emfNamePattern = value; return !value.empty(); }
+  if (option == "--line") { spec.dat.extraLines.push_back(value); return true; }
+  if (option == "--record-size") return ParseSizes(value, spec.recordSizes);
+  if (option == "--key") {
+    size_t eq = value.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    spec.dat.keys.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    return true;
+  }
+  if (option == "--fault") {
+    std::pair<int32_t, EmfFault> fault;
+    if (!ParseFault(value, fault)) return false;
+    spec.faults.push_back(fault);
+    return true;
+  }
+  std::optional<int32_t> n;
+  if (option == "--dat-version") { n = NumberIn(value, 0, 99); if (n) spec.dat.version = *n; }
+  if (option == "--emfs") { n = NumberIn(value, 0, 10000); if (n) spec.emfCount = *n; }
+  if (option == "--records") { n = NumberIn(value, 2, 10000000); if (n) spec.recordCount = *n; }
+  if (option == "--seed") { n = NumberIn(value, 0, INT32_MAX); if (n) spec.seed = static_cast<uint32_t>(*n); }
+  return n.has_value();
+}
+
+constexpr std::string_view kValueOptions[] = {
+    "--out", "--dat-name", "--target", "--build-id", "--emf-name", "--line", "--record-size",
+    "--key", "--fault", "--dat-version", "--emfs", "--records", "--seed",
+};
+
+bool TakesValue(std::string_view option) {
+  for (std::string_view o : kValueOptions) {
+    if (o == option) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return
+      "Usage: tessaran-release-gen --out DIR [options]\n"
+      "Writes a firmware release: a DAT descriptor and its EMF image files.\n"
+      "\n"
+      "  --out DIR             directory to write into (created if missing)\n"
+      "  --dat-version N       DAT format version, 1 or 2 (default 2; others are\n"
+      "                        written as a bare version line)\n"
+      "  --dat-name NAME       DAT file name (default firmware.dat)\n"
+      "  --no-dat              write only the EMF files\n"
+      "  --crlf                end the DAT lines with CR LF\n"
+      "  --target TEXT         target type (default DEMO-CPU)\n"
+      "  --build-id TEXT       build identification of the DAT file and of every\n"
+      "                        EMF file (default DEMO-1.00)\n"
+      "  --key KEY=VALUE       extra DAT setting, written after the standard lines\n"
+      "                        (repeatable; version 1 takes only ClearUserLogic,\n"
+      "                        CanChangeBaud and MaxBaud)\n"
+      "  --line TEXT           raw line appended to the DAT file (repeatable)\n"
+      "  --emfs N              number of EMF files (default 1)\n"
+      "  --emf-name PATTERN    EMF file name; %d is the file number (default image%d.emf)\n"
+      "  --records N           records per EMF file, identification and end records\n"
+      "                        included (default 16, at least 2)\n"
+      "  --record-size N[,N..] whole size in bytes (header included) of the other\n"
+      "                        records, used in turn (default 256; 4 to 65538)\n"
+      "  --seed N              seed of the record contents (default 1)\n"
+      "  --fault KIND[:N]      damage EMF file N (default 1); repeatable. KIND is one of\n"
+      "                        wrong-id        identification text differs from the build id\n"
+      "                        bad-first-type  first record is not an identification record\n"
+      "                        truncated       file ends inside a record\n"
+      "                        no-end          no end record\n"
+      "                        bad-checksum    one record's checksum byte is wrong\n"
+      "                        oversized       one record exceeds the 32000-byte transfer buffer\n"
+      "                        trailing        bytes follow the end record\n"
+      "                        end-past-eof    end record's length points past the file's end\n"
+      "  --help                show this text\n"
+      "\n"
+      "Each record's last byte makes the 8-bit sum of all its bytes 0.\n";
+}
+
+ArgumentsResult ParseArguments(const std::vector<std::string>& args, ReleaseSpec& spec, std::string& message) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option == "--help" || option == "-h") {
+      message = HelpText();
+      return ArgumentsResult::Help;
+    }
+    if (option == "--no-dat") {
+      spec.writeDat = false;
+    } else if (option == "--crlf") {
+      spec.dat.crlf = true;
+    } else if (TakesValue(option)) {
+      if (i + 1 >= args.size()) {
+        message = option + " needs a value";
+        return ArgumentsResult::Error;
+      }
+      const std::string& value = args[++i];
+      if (!ApplyValueOption(option, value, spec)) {
+        message = "bad value for " + option + ": " + value;
+        return ArgumentsResult::Error;
+      }
+    } else {
+      message = "unknown option " + option + " (see --help)";
+      return ArgumentsResult::Error;
+    }
+  }
+  if (spec.outDir.empty()) {
+    message = "--out DIR is required (see --help)";
+    return ArgumentsResult::Error;
+  }
+  return ArgumentsResult::Run;
+}
+
+}  // namespace releasegen

@@ -1,0 +1,29 @@
+// tessaran-release-gen: writes a firmware release for tests and demos.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "release_writer.h"
+
+int main(int argc, char** argv) {
+  releasegen::ReleaseSpec spec;
+  std::string message;
+  switch (releasegen::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), spec, message)) {
+    case releasegen::ArgumentsResult::Help:
+      std::fputs(message.c_str(), stdout);
+      return 0;
+    case releasegen::ArgumentsResult::Error:
+      std::fprintf(stderr, "tessaran-release-gen: %s\n", message.c_str());
+      return 2;
+    case releasegen::ArgumentsResult::Run:
+      break;
+  }
+  if (releasegen::WriteRelease(spec, message) != 0) {
+    std::fprintf(stderr, "tessaran-release-gen: %s\n", message.c_str());
+    return 1;
+  }
+  std::printf("wrote %d EMF file(s)%s in %s\n", spec.emfCount,
+              spec.writeDat ? (" and " + spec.datName).c_str() : "", spec.outDir.c_str());
+  return 0;
+}
