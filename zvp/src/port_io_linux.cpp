@@ -94,14 +94,19 @@ WaitResult WaitReadable(int fd, int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Rounded up, and polled again if the system wakes us early, so that a
+    // time-out never ends before the full time has passed.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd p{fd, POLLIN, 0};
     int n = ::poll(&p, 1, left.count() < 0 ? 0 : static_cast<int>(left.count()));
     if (n < 0) {
       if (errno == EINTR) continue;
       return WaitResult::kFailed;
     }
-    if (n == 0) return WaitResult::kTimedOut;
+    if (n == 0) {
+      if (Clock::now() < deadline) continue;
+      return WaitResult::kTimedOut;
+    }
     if (p.revents & POLLIN) return WaitResult::kReadable;
     return WaitResult::kFailed;  // POLLHUP, POLLERR, POLLNVAL: the device is gone
   }

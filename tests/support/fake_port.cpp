@@ -1,0 +1,109 @@
+#include "fake_port.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zvp::testing {
+
+FakePort* FakePort::current_ = nullptr;
+
+const PortIo FakePort::kTable = {Open,         Configure, WaitReadable, Read,    Write, Drain,
+                                 PurgeBuffers, SetBreak,  Close,        SleepMs, Now};
+
+FakePort::FakePort() {
+  current_ = this;
+  SetPortIoForTesting(&kTable);
+}
+
+FakePort::~FakePort() {
+  SetPortIoForTesting(nullptr);
+  current_ = nullptr;
+}
+
+void FakePort::Feed(std::vector<uint8_t> bytes) {
+  input_.push_back({Piece::kData, std::move(bytes)});
+}
+void FakePort::FeedHangUp() { input_.push_back({Piece::kHangUp, {}}); }
+void FakePort::FeedVanishedRead() { input_.push_back({Piece::kVanishedRead, {}}); }
+
+void FakePort::Note(const std::string& what) {
+  log_.push_back("@" + std::to_string(nowMs_) + " " + what);
+}
+
+int FakePort::Open(const char* path) {
+  FakePort& f = *current_;
+  f.openedPath_ = path;
+  if (f.refuseOpen_) return -1;
+  f.open_ = true;
+  f.Note("open");
+  return 7;
+}
+
+void FakePort::Configure(int, const LineSettings& s) {
+  current_->Note("configure " + std::to_string(s.baudRate) + " " + std::to_string(s.dataBits) +
+                 " " + std::to_string(s.parity) + " " + std::to_string(s.stopBits) +
+                 (s.dtrOn ? " dtr" : "") + (s.rtsOn ? " rts" : ""));
+}
+
+WaitResult FakePort::WaitReadable(int, int timeoutMs) {
+  FakePort& f = *current_;
+  if (f.input_.empty()) {
+    f.nowMs_ += timeoutMs;
+    f.Note("read timed out after " + std::to_string(timeoutMs));
+    return WaitResult::kTimedOut;
+  }
+  return f.input_.front().kind == Piece::kHangUp ? WaitResult::kFailed : WaitResult::kReadable;
+}
+
+long FakePort::Read(int, uint8_t* buffer, std::size_t size) {
+  FakePort& f = *current_;
+  ++f.readCalls_;
+  if (f.input_.empty()) return -1;
+  Piece& p = f.input_.front();
+  if (p.kind == Piece::kVanishedRead) {
+    f.input_.pop_front();
+    return 0;
+  }
+  std::size_t n = std::min(size, p.bytes.size());
+  std::memcpy(buffer, p.bytes.data(), n);
+  p.bytes.erase(p.bytes.begin(), p.bytes.begin() + static_cast<long>(n));
+  if (p.bytes.empty()) f.input_.pop_front();
+  return static_cast<long>(n);
+}
+
+long FakePort::Write(int, const uint8_t* buffer, std::size_t size) {
+  FakePort& f = *current_;
+  if (f.failWrites_) return -1;
+  std::size_t n = f.writeLimit_ != 0 ? std::min(size, f.writeLimit_) : size;
+  f.written_.insert(f.written_.end(), buffer, buffer + n);
+  f.Note("write " + std::to_string(n));
+  return static_cast<long>(n);
+}
+
+void FakePort::Drain(int) { current_->Note("drain"); }
+
+void FakePort::PurgeBuffers(int, Purge what) {
+  FakePort& f = *current_;
+  if (what == Purge::kInputAndOutput) {
+    f.Note("purge input+output");
+  } else {
+    f.Note("purge input");
+  }
+  // Unread input is thrown away, as a driver would.
+  f.input_.clear();
+}
+
+void FakePort::SetBreak(int, bool on) { current_->Note(on ? "break on" : "break off"); }
+
+void FakePort::Close(int) {
+  current_->open_ = false;
+  current_->Note("close");
+}
+
+void FakePort::SleepMs(int ms) {
+  if (ms > 0) current_->nowMs_ += ms;
+}
+
+std::time_t FakePort::Now() { return current_->calendar_; }
+
+}  // namespace zvp::testing
