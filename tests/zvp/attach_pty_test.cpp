@@ -1,0 +1,124 @@
+// The attach exchange, byte for byte, on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+
+#include "bcc.h"
+#include "wire.h"
+
+#include "pty_fixture.h"
+
+namespace zvp::testing {
+namespace {
+
+using AttachTest = PtyLinkTest;
+const std::array<uint8_t, 8> kId = {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
+
+TEST_F(AttachTest, FixedFrameAndAnAcceptedReply) {
+  auto target = Target([&] {
+    Bytes frame = target_->Receive(24);
+    target_->Send(AttachReply(kId));
+    return frame;
+  });
+  uint32_t ids[2] = {};
+  EXPECT_EQ(ZVP_Connect(linkId_, 1, nullptr, ids), 0);
+  EXPECT_EQ(ToHex(target.get()),
+            "1B 41 00 00 00 00 00 00 00 00 30 41 30 30 30 20 20 20 17 00 00 00 31 41");
+  EXPECT_EQ(ids[0], 0x14131211u);
+  EXPECT_EQ(ids[1], 0x18171615u);
+}
+
+TEST_F(AttachTest, TargetIdGoesIntoTheFrameUnderTheCheck) {
+  const uint8_t targetId[8] = {'P', 'L', 'C', '-', '0', '0', '4', '2'};
+  auto target = Target([&] {
+    Bytes frame = target_->Receive(24);
+    target_->Send(AttachReply(kId));
+    return frame;
+  });
+  EXPECT_EQ(ZVP_Connect(linkId_, 0, targetId, nullptr), 0);
+  Bytes frame = target.get();
+  ASSERT_EQ(frame.size(), 24u);
+  EXPECT_EQ(ToHex(Bytes(frame.begin() + 2, frame.begin() + 10)), "50 4C 43 2D 30 30 34 32");
+  // The rest of the frame is the fixed layout with the check over the new id.
+  EXPECT_EQ(frame, AttachReply({'P', 'L', 'C', '-', '0', '0', '4', '2'}));
+}
+
+struct ReplyCase {
+  const char* name;
+  Bytes reply;
+  int32_t escHunt;
+  int32_t result;
+};
+
+Bytes WithLowerCaseCheck(Bytes reply) {
+  for (int i = 22; i < 24; ++i) reply[i] = static_cast<uint8_t>(std::tolower(reply[i]));
+  return reply;
+}
+
+Bytes WithArbitraryBody() {
+  Bytes reply = FromHex("99 5A 11 12 13 14 15 16 17 18 FF FE FD FC FB FA F9 F8 F7 F6 F5 F4");
+  uint8_t text[2];
+  FormatCheckText(BlockCheck(reply.data(), 22), text);
+  reply.push_back(text[0]);
+  reply.push_back(text[1]);
+  return reply;
+}
+
+TEST_F(AttachTest, ReplyVariants) {
+  // Built from an id whose check has a letter digit, so that case matters.
+  std::array<uint8_t, 8> letterId = kId;
+  auto hasLetter = [](const Bytes& r) { return std::isalpha(r[22]) || std::isalpha(r[23]); };
+  for (uint8_t b = 0; !hasLetter(AttachReply(letterId)); ++b) letterId[0] = b;
+  const Bytes fullReply = AttachReply(kId);
+  const ReplyCase cases[] = {
+      {"noise before the reply is dropped by the hunt", Concat({FromHex("00 FF 42"), AttachReply(kId)}), 1, 0},
+      {"noise is taken as reply bytes without the hunt", Concat({FromHex("00 FF 42"), AttachReply(kId)}), 0, 3},
+      {"lower-case check digits are refused", WithLowerCaseCheck(AttachReply(letterId)), 0, 3},
+      {"any body with the right check text is accepted", WithArbitraryBody(), 0, 0},
+      {"a short reply times out", Bytes(fullReply.begin(), fullReply.begin() + 20), 0, 3},
+      {"no ESC before the time-out", FromHex("01 02 03 04"), 1, 3},
+  };
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShortTimeOut();
+    auto target = Target([&] {
+      target_->Receive(24);
+      target_->Send(c.reply);
+    });
+    uint32_t ids[2] = {};
+    EXPECT_EQ(ZVP_Connect(linkId_, c.escHunt, nullptr, ids), c.result);
+    target.get();
+    if (c.reply.size() == 24) {
+      // The id words are stored before the check, so also when it fails.
+      EXPECT_EQ(ids[0], wire::GetLe32(c.reply.data() + 2));
+    }
+    target_->ReceiveUntilQuiet(50);
+  }
+}
+
+TEST_F(AttachTest, WrongLinkIdSendsNothing) {
+  for (int32_t id : {linkId_ + 1, -1}) {
+    EXPECT_EQ(ZVP_Connect(id, 1, nullptr, nullptr), 3);
+  }
+  EXPECT_TRUE(target_->ReceiveUntilQuiet(100).empty());
+  ZVP_CloseLink(-1);
+  EXPECT_EQ(ZVP_Connect(linkId_, 1, nullptr, nullptr), 3) << "no link open";
+}
+
+TEST_F(AttachTest, FrameStartsOnlyAfterTheBreakAndIdleLine) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto target = Target([&] {
+    Bytes first = target_->Receive(1);
+    const auto arrived = Clock::now();
+    target_->Receive(23);
+    target_->Send(AttachReply(kId));
+    return arrived;
+  });
+  EXPECT_EQ(ZVP_Connect(linkId_, 1, nullptr, nullptr), 0);
+  EXPECT_GE(target.get() - start, std::chrono::milliseconds(450));
+}
+
+}  // namespace
+}  // namespace zvp::testing

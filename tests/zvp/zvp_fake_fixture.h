@@ -1,0 +1,35 @@
+// A fake port with an open link, for tests of the transfer routines and the
+// timing of exchanges.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "fake_port.h"
+#include "zvp.h"
+
+namespace zvp::testing {
+
+class OpenFakeLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zvp-unit-XXXXXX";
+    configHome_ = ::mkdtemp(pattern);
+    ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+    ASSERT_EQ(ZVP_OpenLink(&linkId_, 1, 19200, 8, 1, 0), 0);
+    port_.ClearLog();
+  }
+  void TearDown() override {
+    ZVP_CloseLink(-1);
+    ZVP_ChangeZVPTimeout_T1(0);
+    std::filesystem::remove_all(configHome_);
+  }
+
+  FakePort port_;
+  int32_t linkId_ = -1;
+  std::string configHome_;
+};
+
+}  // namespace zvp::testing
