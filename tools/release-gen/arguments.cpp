@@ -34,14 +34,15 @@ std::optional<int32_t> NumberIn(std::string_view text, int64_t low, int64_t high
 
 bool ParseSizes(std::string_view text, std::vector<uint32_t>& sizes) {
   sizes.clear();
-  while (!text.empty()) {
+  // Every comma must be followed by a number: "64," is refused.
+  for (;;) {
     size_t comma = text.find(',');
     auto size = NumberIn(text.substr(0, comma), kMinRecordSize, kMaxRecordSize);
     if (!size) return false;
     sizes.push_back(static_cast<uint32_t>(*size));
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (comma == std::string_view::npos) return true;
+    text = text.substr(comma + 1);
   }
-  return !sizes.empty();
 }
 
 // "KIND" or "KIND:N" (N = file number, 1 when absent).

@@ -1,0 +1,170 @@
+// The release generator and the record checksum rule of the tools.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "arguments.h"
+#include "firmware/file_results.h"
+#include "firmware/firmware_descriptor.h"
+#include "record_checksum.h"
+#include "release_writer.h"
+#include "temp_dir.h"
+
+namespace {
+
+using firmware_test::TempDir;
+using releasegen::EmfFault;
+
+// Splits an image into its records by their length fields.
+std::vector<std::vector<uint8_t>> Records(const std::vector<uint8_t>& bytes) {
+  std::vector<std::vector<uint8_t>> records;
+  size_t at = 0;
+  while (at + 3 <= bytes.size()) {
+    size_t size = 3 + bytes[at + 1] + 256u * bytes[at + 2];
+    size_t end = std::min(at + size, bytes.size());
+    records.emplace_back(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(end));
+    if (bytes[at] == 0x8A) break;
+    at = end;
+  }
+  return records;
+}
+
+TEST(RecordChecksum, WholeRecordSumsToZero) {
+  const std::vector<std::vector<uint8_t>> bodies = {{0x84, 0x01, 0x00}, {0x88, 0x05, 0x00, 1, 2, 'A', 'B'}, {0xFF, 0xFF, 0xFF, 0xFF}};
+  for (std::vector<uint8_t> record : bodies) {
+    record.push_back(tools::RecordChecksumFor(record.data(), record.size()));
+    unsigned sum = 0;
+    for (uint8_t b : record) sum += b;
+    EXPECT_EQ(sum % 256, 0u);
+    EXPECT_TRUE(tools::RecordChecksumIsValid(record.data(), record.size()));
+    record.back() ^= 0x10;
+    EXPECT_FALSE(tools::RecordChecksumIsValid(record.data(), record.size()));
+  }
+  const uint8_t headerOnly[3] = {0, 0, 0};
+  EXPECT_FALSE(tools::RecordChecksumIsValid(headerOnly, sizeof headerOnly));
+}
+
+TEST(ReleaseGenImage, LayoutSizesAndChecksums) {
+  releasegen::EmfImageSpec spec;
+  spec.idText = "ID-9";
+  spec.idPrefix = 0x0201;
+  spec.recordCount = 7;
+  spec.recordSizes = {4, 300, 32000};
+  std::vector<std::vector<uint8_t>> records = Records(releasegen::BuildEmfImage(spec));
+  ASSERT_EQ(records.size(), 7u);
+  EXPECT_EQ(records.front(), (std::vector<uint8_t>{0x88, 7, 0, 0x01, 0x02, 'I', 'D', '-', '9', records.front().back()}));
+  EXPECT_EQ(records.back()[0], 0x8A);
+  const size_t expectedSizes[] = {10, 4, 300, 32000, 4, 300, 4};
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].size(), expectedSizes[i]) << i;
+    EXPECT_TRUE(tools::RecordChecksumIsValid(records[i].data(), records[i].size())) << i;
+  }
+  // The same spec gives the same bytes; another seed other contents.
+  EXPECT_EQ(releasegen::BuildEmfImage(spec), releasegen::BuildEmfImage(spec));
+  auto other = spec;
+  other.seed = 2;
+  EXPECT_NE(releasegen::BuildEmfImage(other), releasegen::BuildEmfImage(spec));
+}
+
+TEST(ReleaseGenImage, BadChecksumDamagesExactlyOneRecord) {
+  releasegen::EmfImageSpec spec;
+  spec.idText = "X";
+  spec.recordCount = 9;
+  spec.fault = EmfFault::BadChecksum;
+  int bad = 0;
+  for (const auto& r : Records(releasegen::BuildEmfImage(spec))) bad += tools::RecordChecksumIsValid(r.data(), r.size()) ? 0 : 1;
+  EXPECT_EQ(bad, 1);
+}
+
+// Version-1 and version-2 descriptors read back as written.
+TEST(ReleaseGenDat, BothVersionsParseBack) {
+  for (int version : {1, 2}) {
+    TempDir dir;
+    releasegen::ReleaseSpec spec;
+    spec.outDir = dir.path() + "/rel";
+    spec.emfCount = 3;
+    spec.emfNamePattern = "part%d.EMF";
+    spec.dat.version = version;
+    spec.dat.crlf = version == 1;
+    spec.dat.target = "CPU 7WTZ584A";
+    spec.dat.keys = {{"ClearUserLogic", "YES"}, {"CanChangeBaud", "YES"}, {"MaxBaud", "57600"}};
+    std::string error;
+    ASSERT_EQ(releasegen::WriteRelease(spec, error), 0) << error;
+    firmware::FirmwareDescriptor d;
+    ASSERT_EQ(d.Parse(spec.outDir + "/firmware.dat"), firmware::kFileOk) << version;
+    EXPECT_EQ(d.NumEmfs, 3);
+    EXPECT_EQ(d.EmfAt(2)->FileName, "part3.EMF");
+    EXPECT_TRUE(d.ClearUserLogic);
+    EXPECT_TRUE(d.CanChangeBaud);
+    EXPECT_EQ(d.MaxBaud, 57600);
+    EXPECT_EQ(d.BuildID, "DEMO-1.00");
+    EXPECT_EQ(d.SkipPreparation, version == 1);
+    EXPECT_EQ(d.CheckEmfFiles(spec.outDir), firmware::kFileOk);
+    EXPECT_EQ(d.TotalRecords, 3 * 16);
+  }
+}
+
+TEST(ReleaseGenDat, VersionOneRefusesOtherKeys) {
+  releasegen::DatSpec spec;
+  spec.version = 1;
+  spec.keys = {{"IndirectUpgrade", "YES"}};
+  std::string error;
+  EXPECT_EQ(releasegen::BuildDatText(spec, error), "");
+  EXPECT_NE(error.find("IndirectUpgrade"), std::string::npos);
+}
+
+TEST(ReleaseGenArguments, Options) {
+  releasegen::ReleaseSpec spec;
+  std::string message;
+  ASSERT_EQ(releasegen::ParseArguments({"--out", "/tmp/x", "--dat-version", "1", "--emfs", "4", "--records", "100",
+                                        "--record-size", "64,32000", "--build-id", "B", "--key", "MaxBaud=9600",
+                                        "--fault", "no-end:3", "--fault", "wrong-id", "--crlf", "--no-dat",
+                                        "--emf-name", "f%d.bin", "--line", "; end"},
+                                       spec, message),
+            releasegen::ArgumentsResult::Run)
+      << message;
+  EXPECT_EQ(spec.outDir, "/tmp/x");
+  EXPECT_EQ(spec.dat.version, 1);
+  EXPECT_EQ(spec.emfCount, 4);
+  EXPECT_EQ(spec.recordCount, 100);
+  EXPECT_EQ(spec.recordSizes, (std::vector<uint32_t>{64, 32000}));
+  EXPECT_EQ(spec.dat.buildId, "B");
+  ASSERT_EQ(spec.dat.keys.size(), 1u);
+  EXPECT_EQ(spec.dat.keys[0].second, "9600");
+  ASSERT_EQ(spec.faults.size(), 2u);
+  EXPECT_EQ(spec.faults[0], std::make_pair(3, EmfFault::NoEnd));
+  EXPECT_EQ(spec.faults[1], std::make_pair(1, EmfFault::WrongId));
+  EXPECT_TRUE(spec.dat.crlf);
+  EXPECT_FALSE(spec.writeDat);
+  EXPECT_EQ(releasegen::EmfFileName(spec.emfNamePattern, 12), "f12.bin");
+  EXPECT_EQ(spec.dat.extraLines, std::vector<std::string>{"; end"});
+}
+
+TEST(ReleaseGenArguments, HelpAndErrors) {
+  releasegen::ReleaseSpec spec;
+  std::string message;
+  EXPECT_EQ(releasegen::ParseArguments({"--help"}, spec, message), releasegen::ArgumentsResult::Help);
+  EXPECT_NE(message.find("--fault KIND[:N]"), std::string::npos);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--emfs", "2"},
+      {"--out"},
+      {"--out", "d", "--records", "1"},
+      {"--out", "d", "--record-size", "3"},
+      {"--out", "d", "--record-size", "64,"},
+      {"--out", "d", "--fault", "melted"},
+      {"--out", "d", "--fault", "no-end:0"},
+      {"--out", "d", "--key", "=5"},
+      {"--out", "d", "--frobnicate"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_EQ(releasegen::ParseArguments(args, spec, message), releasegen::ArgumentsResult::Error)
+        << (args.empty() ? "(none)" : args.back());
+    EXPECT_FALSE(message.empty());
+  }
+}
+
+}  // namespace
