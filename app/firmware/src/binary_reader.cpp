@@ -64,18 +64,31 @@ int BinaryReader::ReadByte() {
 
 size_t BinaryReader::Read(uint8_t* dest, size_t count) {
   size_t done = 0;
-  if (position_ >= bufferOffset_ && position_ < bufferOffset_ + bufferFill_) {
-    size_t at = static_cast<size_t>(position_ - bufferOffset_);
-    done = std::min(count, bufferFill_ - at);
-    std::memcpy(dest, buffer_.data() + at, done);
-    position_ += done;
-  }
-  if (done < count) {
-    size_t more = ReadAt(position_, dest + done, count - done);
-    position_ += more;
-    done += more;
+  while (done < count) {
+    if (position_ >= bufferOffset_ && position_ < bufferOffset_ + bufferFill_) {
+      const size_t at = static_cast<size_t>(position_ - bufferOffset_);
+      const size_t n = std::min(count - done, bufferFill_ - at);
+      std::memcpy(dest + done, buffer_.data() + at, n);
+      position_ += n;
+      done += n;
+    } else if (count - done >= kBufferSize) {
+      // Larger than the buffer: straight into the caller's memory.
+      const size_t n = ReadAt(position_, dest + done, count - done);
+      position_ += n;
+      done += n;
+      break;
+    } else if (!Refill()) {
+      break;
+    }
   }
   return done;
+}
+
+const uint8_t* BinaryReader::Peek(size_t count) {
+  if (position_ < bufferOffset_ || position_ + count > bufferOffset_ + bufferFill_) {
+    if (count > kHeaderWindow || !Refill() || count > bufferFill_) return nullptr;
+  }
+  return buffer_.data() + (position_ - bufferOffset_);
 }
 
 void BinaryReader::SkipForward(uint64_t count) {

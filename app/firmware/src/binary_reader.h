@@ -24,6 +24,9 @@ class BinaryReader {
   int ReadByte();
   // Reads up to `count` bytes; returns how many arrived (fewer at the end).
   size_t Read(uint8_t* dest, size_t count);
+  // The next `count` bytes (at most 4 KiB) in place, without moving the
+  // position; null when the file ends first.
+  const uint8_t* Peek(size_t count);
   // Moves the position forward; past the end is allowed (reads then end).
   void SkipForward(uint64_t count);
   void Rewind();

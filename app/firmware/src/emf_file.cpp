@@ -88,9 +88,10 @@ int32_t EmfFile::ReadRecord(uint8_t* buffer, uint16_t& size, bool& last) {
   if (length < 0) return kFileFailed;
   // A record larger than the transfer buffer is a corrupted file.
   if (static_cast<uint32_t>(length) > kMaxRecordContentLength) return kFileFailed;
-  if (image_->Read(buffer + kRecordContentOffset, static_cast<size_t>(length)) == 0) {
-    return kFileFailed;
-  }
+  // A record cut short by the end of the file would go out with stale bytes
+  // in its tail: it fails like a record with no content at all.
+  const size_t got = image_->Read(buffer + kRecordContentOffset, static_cast<size_t>(length));
+  if (got == 0 || got < static_cast<size_t>(length)) return kFileFailed;
   size = static_cast<uint16_t>(length + kRecordHeaderSize);
   return kFileOk;
 }
@@ -100,17 +101,19 @@ int32_t EmfFile::CountRecords() {
   image_->Rewind();
   RecordCount = 0;
   for (;;) {
-    int type = image_->ReadByte();
-    if (type < 0) return kFileFailed;
-    size_t unused = 0;
-    int32_t length = ReadWord(nullptr, unused);
-    if (length < 0) return kFileFailed;
+    // The whole header in place: the type byte, then the length; null when
+    // the file ends before it is complete.
+    const uint8_t* header = image_->Peek(kRecordHeaderSize);
+    if (header == nullptr) return kFileFailed;
+    const int type = header[kRecordTypeOffset];
+    const int32_t length =
+        header[kRecordLengthOffset] + 256 * header[kRecordLengthOffset + 1];
     // Found here rather than during the transfer, before the target is
     // erased: a record the transfer buffer cannot hold, or one without even
     // its checksum byte, which the transfer could not read.
     if (length == 0 || static_cast<uint32_t>(length) > kMaxRecordContentLength) return kFileFailed;
     if (RecordCount == std::numeric_limits<int32_t>::max()) return kFileFailed;
-    image_->SkipForward(static_cast<uint64_t>(length));
+    image_->SkipForward(kRecordHeaderSize + static_cast<uint64_t>(length));
     ++RecordCount;
     if (type == kEndRecordType) {
       image_->Rewind();
