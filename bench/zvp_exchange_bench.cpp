@@ -1,0 +1,150 @@
+// Throughput of one mailbox exchange carrying 16400 bytes of text each way
+// over an unpaced pseudo-terminal, against a plain copy of the same bytes
+// through the same pseudo-terminal. Also counts the library's read and write
+// calls per chunk, through a counting wrapper around the system port table.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "port_io.h"
+#include "pty_target.h"
+#include "target_frames.h"
+#include "zvp.h"
+
+namespace {
+
+using zvp::testing::Bytes;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPort = 9;
+constexpr std::size_t kTextSize = 16400;
+constexpr uint16_t kChunkField = kTextSize + 8;
+constexpr int kRounds = 200;
+constexpr int kRequestTemplate = 12;  // a request that carries text
+constexpr uint8_t kReplyType = 0x94;
+
+std::atomic<long> readCalls{0}, writeCalls{0};
+zvp::PortIo countingIo;
+
+long CountedRead(int fd, uint8_t* buffer, std::size_t size) {
+  ++readCalls;
+  return zvp::SystemPortIo().read(fd, buffer, size);
+}
+long CountedWrite(int fd, const uint8_t* buffer, std::size_t size) {
+  ++writeCalls;
+  return zvp::SystemPortIo().write(fd, buffer, size);
+}
+
+// The target's side of one exchange: takes the request and its text, then
+// answers with a reply carrying text of the same size.
+void ServeOneExchange(zvp::testing::PtyTarget& target, const Bytes& replyFrame,
+                      const Bytes& replyChunk) {
+  target.Receive(40);
+  target.Send(zvp::testing::kAck);
+  target.Receive(kChunkField);
+  target.Send(zvp::testing::kAck);
+  target.Send(replyFrame);
+  target.Receive(2);
+  target.Send(replyChunk);
+  target.Receive(2);
+}
+
+double ExchangeSeconds(zvp::testing::PtyTarget& target) {
+  zvp::testing::Mailbox replyMailbox = zvp::testing::ReplyMailbox(kReplyType);
+  replyMailbox[18] = kTextSize & 0xFF;
+  replyMailbox[19] = kTextSize >> 8;
+  const Bytes text(kTextSize, 0x5A);
+  const Bytes replyFrame = zvp::testing::ReplyFrame(replyMailbox, kChunkField);
+  const Bytes replyChunk = zvp::testing::TextChunk('B', text.data(), text.size(), 0);
+  std::thread peer([&] {
+    for (int i = 0; i < kRounds; ++i) ServeOneExchange(target, replyFrame, replyChunk);
+  });
+  std::vector<uint8_t> replyText(ZVP_REPLY_TEXT_CAPACITY);
+  int failures = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    zvp::testing::Mailbox request = zvp::testing::Template(kRequestTemplate);
+    zvp::testing::Mailbox reply{};
+    uint16_t length = 0;
+    uint8_t major = 0, minor = 0;
+    if (ZVP_ProcessMessage('M', 'B', request.data(), kTextSize, text.data(), reply.data(), &length,
+                           replyText.data(), kTextSize, &major, &minor) != ZVP_RESULT_OK) {
+      ++failures;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  peer.join();
+  if (failures != 0) std::fprintf(stderr, "%d exchanges failed\n", failures);
+  return seconds;
+}
+
+// The same bytes each way with plain reads and writes on both ends.
+double PlainCopySeconds(zvp::testing::PtyTarget& target) {
+  int slave = ::open(target.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  const Bytes block(kTextSize + 8, 0x5A);
+  std::thread peer([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      target.Receive(block.size());
+      target.Send(block);
+    }
+  });
+  Bytes in(block.size());
+  const auto start = Clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    for (std::size_t done = 0; done < block.size();) {
+      ssize_t n = ::write(slave, block.data() + done, block.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    for (std::size_t got = 0; got < in.size();) {
+      ssize_t n = ::read(slave, in.data() + got, in.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  peer.join();
+  ::close(slave);
+  return seconds;
+}
+
+}  // namespace
+
+int main() {
+  const double megabytes = 2.0 * kTextSize * kRounds / 1e6;
+  double plain = 0;
+  {
+    zvp::testing::PtyTarget target(kPort);
+    plain = PlainCopySeconds(target);
+  }
+  zvp::testing::PtyTarget target(kPort);
+  countingIo = zvp::SystemPortIo();
+  countingIo.read = CountedRead;
+  countingIo.write = CountedWrite;
+  zvp::SetPortIoForTesting(&countingIo);
+  int32_t id = -1;
+  if (ZVP_OpenLink(&id, kPort, 115200, 8, ZVP_PARITY_NONE, ZVP_STOP_BITS_1) != ZVP_RESULT_OK) {
+    std::fprintf(stderr, "cannot open the pseudo-terminal\n");
+    return 1;
+  }
+  readCalls = writeCalls = 0;
+  const double exchange = ExchangeSeconds(target);
+  ZVP_CloseLink(id);
+  zvp::SetPortIoForTesting(nullptr);
+
+  // Two text chunks per exchange, one each way.
+  const double chunks = 2.0 * kRounds;
+  std::printf("%d exchanges of %zu bytes of text each way over a pseudo-terminal\n", kRounds,
+              kTextSize);
+  std::printf("  plain copy:       %8.1f MB/s\n", megabytes / plain);
+  std::printf("  mailbox exchange: %8.1f MB/s (%.0f %% of the plain copy; goal: at least 50 %%)\n",
+              megabytes / exchange, 100.0 * plain / exchange);
+  std::printf("  read calls per chunk:  %.1f\n", readCalls.load() / chunks);
+  std::printf("  write calls per chunk: %.1f\n", writeCalls.load() / chunks);
+  return 0;
+}
