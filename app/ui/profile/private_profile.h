@@ -1,0 +1,40 @@
+// A small INI-file store with the semantics of the classic private-profile
+// services: named sections of key=value lines, section and key names matched
+// ignoring letter case, missing keys giving the caller's default, integers
+// read as a decimal prefix. Every write replaces the file through a
+// temporary file and a rename, so a crash never leaves it torn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+class PrivateProfile {
+ public:
+  explicit PrivateProfile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& Path() const { return path_; }
+
+  // The value of `key` in `section`, trimmed and without enclosing double
+  // quotes; `fallback` when the file, section or key is missing.
+  std::string GetString(const std::string& section, const std::string& key,
+                        const std::string& fallback) const;
+  // The leading decimal number of the value (optional sign, digits); 0 when
+  // the value starts otherwise; `fallback` when the key is missing.
+  int32_t GetInt(const std::string& section, const std::string& key, int32_t fallback) const;
+
+  // Sets `key` in `section`, adding the section and the key as needed and
+  // keeping every other line. False if the file cannot be written, or if the
+  // value holds a line break (it could not be read back as one value).
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+  bool WriteInt(const std::string& section, const std::string& key, int32_t value);
+
+  // Deletes the file; true if it is gone afterwards.
+  bool Delete();
+
+ private:
+  std::string path_;
+};
+
+}  // namespace ui
