@@ -136,6 +136,8 @@ struct Scenario {
   int replyDelayMs = 0;               // before every reply frame
   bool verifyPasses = true;           // false: even a whole image fails verification
   uint16_t replyChunk = 16400;        // largest text chunk the target sends
+  int byteTimeoutMs = 1000;           // longest gap between the bytes of one frame or chunk
+  int peerTimeoutMs = 10000;          // longest wait for the PC's next chunk or answer
   bool pacing = false;                // bytes take their wire time at the current baud
   std::string traceFile;              // JSON lines appended here; empty = none
   std::vector<Fault> faults;

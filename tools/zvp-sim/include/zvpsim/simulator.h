@@ -102,7 +102,10 @@ class Simulator {
   // The COM<port> link.
   std::string LinkPath() const;
 
-  // Copies, safe to call while it serves.
+  // Copies, safe to call while it serves. The state changes before the
+  // target answers; an exchange's trace entry is added once the target has
+  // finished it, which may be just after the PC has its answer: call
+  // WaitForTrace (or Stop) before looking at the last entry.
   std::vector<TraceEntry> Trace() const;
   TargetState State() const;
 

@@ -1,0 +1,148 @@
+#include "trace_log.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace zvpsim {
+
+namespace {
+
+void AppendJsonString(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+std::string Hex(const uint8_t* data, std::size_t n) {
+  std::string out;
+  char digits[4];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", data[i]);
+    out += digits;
+  }
+  return out;
+}
+
+}  // namespace
+
+TraceLog::~TraceLog() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool TraceLog::Open(const std::string& file, std::string& error) {
+  std::lock_guard lock(mutex_);
+  start_ = std::chrono::steady_clock::now();
+  entries_.clear();
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (file.empty()) return true;
+  file_ = std::fopen(file.c_str(), "a");
+  if (file_ == nullptr) {
+    error = "cannot write the trace " + file + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+double TraceLog::NowMs() const {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+      .count();
+}
+
+void TraceLog::Add(TraceEntry entry) {
+  std::lock_guard lock(mutex_);
+  entry.timeMs = NowMs();
+  WriteLine(entry);
+  entries_.push_back(std::move(entry));
+  added_.notify_all();
+}
+
+void TraceLog::AddDropped(const std::string& name, std::size_t count, const std::string& result) {
+  std::lock_guard lock(mutex_);
+  if (!entries_.empty() && entries_.back().name == name && entries_.back().result == result) {
+    entries_.back().byteCount += static_cast<uint32_t>(count);
+    return;  // the file has the first line of the run; the API has the total
+  }
+  TraceEntry e;
+  e.timeMs = NowMs();
+  e.name = name;
+  e.answer = "silence";
+  e.result = result;
+  e.byteCount = static_cast<uint32_t>(count);
+  WriteLine(e);
+  entries_.push_back(std::move(e));
+  added_.notify_all();
+}
+
+std::vector<TraceEntry> TraceLog::Entries() const {
+  std::lock_guard lock(mutex_);
+  return entries_;
+}
+
+bool TraceLog::WaitFor(std::size_t count, int timeoutMs) const {
+  std::unique_lock lock(mutex_);
+  return added_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [&] { return entries_.size() >= count; });
+}
+
+void TraceLog::WriteLine(const TraceEntry& e) {
+  if (file_ == nullptr) return;
+  std::string line = TraceJson(e);
+  line += '\n';
+  std::fputs(line.c_str(), file_);
+  std::fflush(file_);
+}
+
+std::string TraceJson(const TraceEntry& e) {
+  char number[64];
+  std::string out = "{\"time_ms\":";
+  std::snprintf(number, sizeof number, "%.1f", e.timeMs);
+  out += number;
+  out += ",\"request\":";
+  AppendJsonString(out, e.name);
+  if (e.frameType != 0) {
+    out += ",\"frame\":";
+    AppendJsonString(out, std::string(1, static_cast<char>(e.frameType)));
+  }
+  if (e.rack >= 0) {
+    std::snprintf(number, sizeof number, ",\"rack\":%d,\"slot\":%d", e.rack, e.slot);
+    out += number;
+  }
+  if (e.request != Request::kAttach && e.frameType != 0) {
+    out += ",\"mailbox\":";
+    AppendJsonString(out, Hex(e.mailbox.data(), e.mailbox.size()));
+  }
+  std::snprintf(number, sizeof number, ",\"text_length\":%zu", e.text.size());
+  out += number;
+  if (e.record > 0) {
+    std::snprintf(number, sizeof number, ",\"record\":%d", e.record);
+    out += number;
+  }
+  if (e.byteCount > 0) {
+    std::snprintf(number, sizeof number, ",\"bytes\":%u", e.byteCount);
+    out += number;
+  }
+  out += ",\"answer\":";
+  AppendJsonString(out, e.answer);
+  if (e.answer == "error") {
+    std::snprintf(number, sizeof number, ",\"major\":%u,\"minor\":%u", e.major, e.minor);
+    out += number;
+  }
+  out += ",\"result\":";
+  AppendJsonString(out, e.result);
+  out += '}';
+  return out;
+}
+
+}  // namespace zvpsim
