@@ -1,0 +1,197 @@
+// CUpdateEngine owns the one link to the target device and brings the target
+// from the first attach to boot mode: connection with baud search, the
+// service requests, target preparation and boot entry.
+//
+// Threads: the engine runs on the update worker; only the run state may be
+// written from another thread. Results are integer codes (update_result.h
+// for procedures, the zvp codes 0 to 4 for single requests).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/connection_settings.h"
+#include "engine/window_services.h"
+#include "engine/zvp_api.h"
+#include "firmware/firmware_descriptor.h"
+
+namespace engine {
+
+inline constexpr std::size_t kMailboxSize = 32;
+inline constexpr std::size_t kTransferBufferSize = 32000;
+inline constexpr uint16_t kMaxChunk = 16400;
+inline constexpr std::size_t kProgramNameSize = 20;
+inline constexpr std::size_t kTargetIdSize = 8;
+inline constexpr std::size_t kGatewayHandleSize = 4;
+inline constexpr int32_t kPrivilegeLevelCount = 5;
+inline constexpr int32_t kNoLink = -1;
+
+using Mailbox = std::array<uint8_t, kMailboxSize>;
+
+// How a service request travels (defined beside the requests).
+struct RequestKind;
+
+class CUpdateEngine {
+ public:
+  CUpdateEngine(WindowServices& window, const firmware::FirmwareDescriptor& descriptor,
+                const ConnectionSettings& settings, const ZvpApi& zvp = RealZvpApi(),
+                Clock& clock = SystemClock());
+  // Closes a link still open and wipes the passwords.
+  ~CUpdateEngine();
+  CUpdateEngine(const CUpdateEngine&) = delete;
+  CUpdateEngine& operator=(const CUpdateEngine&) = delete;
+
+  // --- Link ownership -----------------------------------------------------
+  // Port number (1 = COM1), baud rate, line parity and stop-bit codes and the
+  // modem turnaround time for the next connection.
+  void SetPortParameters(uint8_t port, uint32_t baudRate, uint8_t parity, uint8_t mtt,
+                         uint8_t stopBits);
+  // 0 at once if a link is open; else the result of opening it (0 or 3).
+  int32_t OpenLink();
+  // 3 if no link is open; else the close result. The link counts as closed
+  // afterwards whatever the result.
+  int32_t CloseLink();
+  // 3 if no link is open; else the reset result.
+  int32_t ResetLink();
+  // Attaches on the open link (3 if none). targetId: 8 bytes for the attach
+  // frame or null; replyId: null or two words receiving the reply's id.
+  int32_t Attach(const uint8_t* targetId = nullptr, uint32_t* replyId = nullptr);
+  // Finds a rate at which the target answers, attaches and completes the
+  // connection. Returns an update result.
+  int32_t Connect();
+
+  // --- Service requests: each returns the exchange's zvp result (0 to 4) ---
+  int32_t SetZvpParameters(uint16_t first, uint16_t second);
+  int32_t ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel);
+  int32_t Logon();
+  int32_t Logoff();
+  int32_t ReturnControlInfo();
+  int32_t ReturnProgramName();
+  int32_t ClearTargetLogic();
+  int32_t EnterBootMode(uint8_t* bootStatus);
+  int32_t ReturnTargetType();
+  int32_t SetFlashParameters();
+  int32_t ChangeTargetBaud();
+  // Sends the first `length` bytes of the transfer buffer as one record.
+  int32_t StoreRecord(uint16_t length);
+  int32_t ClearFaultTable(uint8_t selector);
+  int32_t SetPlcState(uint8_t state);
+  int32_t OpenGateway();
+  int32_t CloseGateway();
+
+  // --- Preparation and boot entry: each returns an update result ----------
+  int32_t CompleteConnection();
+  int32_t ChangeLinkBaud();
+  int32_t EnterBootDirect();
+  int32_t EnterBootViaGateway();
+  int32_t PrepareTarget();
+  int32_t CheckCpuState();
+  // kPasswordAccepted, kNoPasswordPrompt or kPasswordCancelled.
+  int32_t AskLevel4Password();
+  // The password dialog's Continue: 0 accepted, 14 refused (after a box).
+  int32_t SubmitLevel4Password(PasswordDialog& dialog);
+  // The reported target type against the release's (10 or 11 on failure).
+  int32_t CheckTargetType();
+
+  // --- Run state (kRun...), shared with the window's thread ---------------
+  int32_t GetRunState() const { return runState_.load(); }
+  void SetRunState(int32_t state) { runState_.store(state); }
+  // Sets `desired` only if the state is `expected`; true if it did.
+  bool SwitchRunState(int32_t expected, int32_t desired) {
+    return runState_.compare_exchange_strong(expected, desired);
+  }
+
+  // --- What the last exchanges left ---------------------------------------
+  int32_t LinkId() const { return linkId_; }
+  bool IsAttached() const { return attached_; }
+  int32_t LastLinkResult() const { return lastLinkResult_; }
+  uint32_t BaudRate() const { return baudRate_; }
+  const std::array<uint8_t, kTargetIdSize>& TargetId() const { return targetId_; }
+  const Mailbox& RequestMailbox() const { return requestMbox_; }
+  const Mailbox& ReplyMailbox() const { return replyMbox_; }
+  int32_t LastStepResult() const { return lastStepResult_; }
+  uint8_t MajorStatus() const { return majorStatus_; }
+  uint8_t MinorStatus() const { return minorStatus_; }
+  uint8_t CpuState() const { return cpuState_; }
+  uint8_t CpuTypeMajor() const { return cpuTypeMajor_; }
+  uint8_t CpuTypeMinor() const { return cpuTypeMinor_; }
+  // The NUL-terminated program name (empty: no program in the target).
+  const char* ProgramName() const { return programName_.data(); }
+  const std::string& TargetType() const { return targetType_; }
+  uint16_t RackSlotWord() const { return rackSlotWord_; }
+  const std::array<uint8_t, kGatewayHandleSize>& GatewayHandle() const { return gatewayHandle_; }
+  bool GatewayOpen() const { return gatewayOpen_; }
+  uint16_t MaxChunk() const { return maxChunk_; }
+  // kTransferBufferSize bytes: reply texts, and the record StoreRecord sends.
+  uint8_t* TransferBuffer() { return transferBuffer_.data(); }
+
+ private:
+  // One exchange of requestMbox_ as built, with the busy retry where the
+  // kind asks for it. Stores the result in lastStepResult_.
+  int32_t Exchange(const RequestKind& kind, uint16_t textLength = 0);
+  void BeginRequest(int32_t templateIndex);
+  // Puts the gateway handle into bytes 12-15 when a gateway is open.
+  void AddressThroughGateway();
+  // Reply text byte `index`; 0 past the received length.
+  uint8_t ReplyTextByte(std::size_t index) const;
+  // Bytes of the reply text received by the last text-returning request.
+  std::size_t ReplyTextReceived() const;
+
+  void PostStatus(std::string text);
+  // Empties what a connection fills: texts, program name, passwords.
+  void ForgetPreviousRun();
+  // One baud-search attempt at baudRate_: 0 attached, 5 port not opened,
+  // 6 not attached (link closed again).
+  int32_t TryConnectAtCurrentRate();
+  // The CPU state box and, on Yes, the requests it offers.
+  int32_t StopCpuOnRequest(const std::string& message);
+  int32_t ClearFaultsOnRequest(const std::string& message);
+  // The user logic clearing of PrepareTarget.
+  int32_t ClearUserLogic();
+  // Wipes and empties one password.
+  void ForgetPassword(int32_t level);
+
+  WindowServices& window_;
+  const firmware::FirmwareDescriptor& descriptor_;
+  const ConnectionSettings& settings_;
+  ZvpApi zvp_;
+  Clock& clock_;
+
+  // Link (connection).
+  int32_t linkId_ = kNoLink;
+  bool attached_ = false;
+  int32_t lastLinkResult_ = 0;
+  uint8_t port_ = 1;
+  uint32_t baudRate_ = 19200;
+  uint8_t parity_ = 1;
+  uint8_t mtt_ = 0;
+  uint8_t stopBits_ = 0;
+  std::array<uint8_t, kTargetIdSize> targetId_{};
+
+  // Service requests.
+  Mailbox requestMbox_{};
+  Mailbox replyMbox_{};
+  uint8_t cpuState_ = 0;
+  std::array<char, kProgramNameSize> programName_{};
+  std::vector<uint8_t> transferBuffer_;
+  uint16_t replyTextLength_ = 0;
+  uint16_t maxChunk_ = kMaxChunk;
+  std::atomic<int32_t> runState_{0};
+  uint16_t rackSlotWord_ = 0;
+  std::array<uint8_t, kGatewayHandleSize> gatewayHandle_{};
+  bool gatewayOpen_ = false;
+  std::array<std::string, kPrivilegeLevelCount> passwords_;
+  std::string targetType_;
+  uint8_t cpuTypeMajor_ = 0;
+  uint8_t cpuTypeMinor_ = 0;
+  uint8_t majorStatus_ = 0;
+  uint8_t minorStatus_ = 0;
+  int32_t lastStepResult_ = 0;
+};
+
+}  // namespace engine

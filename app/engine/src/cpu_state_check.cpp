@@ -1,0 +1,125 @@
+// The CPU state check: a CPU is updated only in STOP/NOIO, and the user is
+// asked before the engine stops it or clears its faults.
+#include <array>
+#include <string>
+
+#include "engine/update_engine.h"
+#include "engine/update_result.h"
+#include "zvp.h"
+
+namespace engine {
+namespace {
+
+constexpr uint8_t kStateStopNoIo = 2;
+constexpr uint8_t kStateStopFault = 3;
+constexpr uint8_t kStateRunEnabled = 0;
+constexpr uint8_t kStateRunDisabled = 1;
+constexpr uint8_t kStateStopEnabled = 6;
+
+constexpr std::array<const char*, 7> kStateNames = {
+    "RUN/ENABLED", "RUN/DISABLED",   "STOP/NOIO",    "STOP/FAULT",
+    "STOP/HALT",   "STOP/SUSPENDED", "STOP/ENABLED",
+};
+
+// CPU families that are updated in any state.
+constexpr uint8_t kAnyStateFamilyMajor = 12;
+constexpr uint8_t kFamilyHrv42x = 0x18;
+constexpr uint8_t kFamilyHrv41x = 0x5C;
+
+constexpr uint8_t kPrivilegeLevelForUpdate = 4;
+constexpr uint8_t kPlcStateStopNoIo = 2;
+constexpr uint8_t kFaultTable1 = 1;
+constexpr uint8_t kFaultTable2 = 2;
+
+constexpr const char* kCaptionError = "Error";
+
+constexpr const char* kStopQuestion =
+    "The firmware on this CPU cannot be updated\n"
+    "unless it is placed in STOP/NOIO mode.\n\n"
+    "Do you wish to place this CPU in STOP/NOIO\n"
+    "mode and continue the firmware update process?";
+
+constexpr const char* kClearFaultsQuestion =
+    "The firmware on this CPU cannot be updated\n"
+    "unless it is placed in STOP/NOIO mode.\n\n"
+    "Do you wish to CLEAR THE FAULT TABLES,\n"
+    "place the CPU in STOP/NOIO mode, and\n"
+    "continue with the firmware update process?";
+
+constexpr const char* kPowerCycleAdvice =
+    "The firmware on this CPU cannot be updated\n"
+    "while it is in this mode. Please power-cycle\n"
+    "the CPU and restart the firmware update\n"
+    "process.\n\n"
+    "If this does not correct the problem then a\n"
+    "hardware problem might exist.";
+
+std::string StateName(uint8_t state) {
+  return state < kStateNames.size() ? kStateNames[state] : "";
+}
+
+MessageBoxRequest ErrorBox(std::string text, MessageBoxButtons buttons) {
+  return MessageBoxRequest{std::move(text), kCaptionError, buttons, MessageBoxIcon::Exclamation};
+}
+
+}  // namespace
+
+int32_t CUpdateEngine::CheckCpuState() {
+  if (cpuState_ == kStateStopNoIo) return kResultOk;
+  if (cpuTypeMajor_ == kAnyStateFamilyMajor &&
+      (cpuTypeMinor_ == kFamilyHrv42x || cpuTypeMinor_ == kFamilyHrv41x)) {
+    return kResultOk;
+  }
+
+  window_.SetBusyCursor(kCursorArrow);
+  const std::string heading =
+      std::string("CPU STATE MISMATCH\n\n") + "Current CPU State: " + StateName(cpuState_) + "\n\n";
+  int32_t result;
+  switch (cpuState_) {
+    case kStateRunEnabled:
+    case kStateRunDisabled:
+    case kStateStopEnabled:
+      result = StopCpuOnRequest(heading + kStopQuestion);
+      break;
+    case kStateStopFault:
+      result = ClearFaultsOnRequest(heading + kClearFaultsQuestion);
+      break;
+    default:
+      window_.ShowMessageBox(ErrorBox(heading + kPowerCycleAdvice, MessageBoxButtons::Ok));
+      result = kResultCpuStateLocked;
+      break;
+  }
+  window_.SetBusyCursor(kCursorArrowHourglass);
+  return result;
+}
+
+int32_t CUpdateEngine::StopCpuOnRequest(const std::string& message) {
+  if (window_.ShowMessageBox(ErrorBox(message, MessageBoxButtons::YesNo)) != MessageBoxAnswer::Yes) {
+    return kResultCancelled;
+  }
+  window_.SetBusyCursor(kCursorArrowHourglass);
+  if (Logon() != ZVP_RESULT_OK) return kResultLogonFailed;
+  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZVP_RESULT_OK) {
+    return kResultPrivilegeFailed;
+  }
+  if (SetPlcState(kPlcStateStopNoIo) != ZVP_RESULT_OK) return kResultPlcStateFailed;
+  if (Logoff() != ZVP_RESULT_OK) return kResultLogonFailed;
+  return kResultOk;
+}
+
+int32_t CUpdateEngine::ClearFaultsOnRequest(const std::string& message) {
+  if (window_.ShowMessageBox(ErrorBox(message, MessageBoxButtons::YesNo)) != MessageBoxAnswer::Yes) {
+    return kResultCancelled;
+  }
+  window_.SetBusyCursor(kCursorArrowHourglass);
+  if (Logon() != ZVP_RESULT_OK) return kResultLogonFailed;
+  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZVP_RESULT_OK) {
+    return kResultPrivilegeFailed;
+  }
+  if (ClearFaultTable(kFaultTable1) != ZVP_RESULT_OK) return kResultFaultTableFailed;
+  if (ClearFaultTable(kFaultTable2) != ZVP_RESULT_OK) return kResultFaultTableFailed;
+  if (Logoff() != ZVP_RESULT_OK) return kResultLogonFailed;
+  return kResultOk;
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+// Construction of the engine and the thin operations on its one link.
+#include <cstring>
+
+#include "engine/update_engine.h"
+#include "secret.h"
+#include "zvp.h"
+
+namespace engine {
+namespace {
+
+constexpr uint8_t kDataBits = 8;
+constexpr int32_t kEscHuntOn = 1;
+constexpr int32_t kEscHuntOff = 0;
+constexpr std::size_t kWordSize = 4;
+
+}  // namespace
+
+CUpdateEngine::CUpdateEngine(WindowServices& window, const firmware::FirmwareDescriptor& descriptor,
+                             const ConnectionSettings& settings, const ZvpApi& zvp, Clock& clock)
+    : window_(window),
+      descriptor_(descriptor),
+      settings_(settings),
+      zvp_(zvp),
+      clock_(clock),
+      transferBuffer_(kTransferBufferSize) {}
+
+CUpdateEngine::~CUpdateEngine() {
+  CloseLink();
+  for (int32_t level = 0; level < kPrivilegeLevelCount; ++level) ForgetPassword(level);
+}
+
+void CUpdateEngine::SetPortParameters(uint8_t port, uint32_t baudRate, uint8_t parity,
+                                      uint8_t mtt, uint8_t stopBits) {
+  port_ = port;
+  baudRate_ = baudRate;
+  parity_ = parity;
+  mtt_ = mtt;
+  stopBits_ = stopBits;
+}
+
+int32_t CUpdateEngine::OpenLink() {
+  if (linkId_ != kNoLink) return ZVP_RESULT_OK;
+  lastLinkResult_ = zvp_.OpenLink(&linkId_, port_, baudRate_, kDataBits, parity_, stopBits_);
+  if (lastLinkResult_ != ZVP_RESULT_OK) linkId_ = kNoLink;
+  return lastLinkResult_;
+}
+
+int32_t CUpdateEngine::CloseLink() {
+  if (linkId_ == kNoLink) return ZVP_RESULT_FAILED;
+  lastLinkResult_ = zvp_.CloseLink(linkId_);
+  linkId_ = kNoLink;
+  attached_ = false;
+  return lastLinkResult_;
+}
+
+int32_t CUpdateEngine::ResetLink() {
+  if (linkId_ == kNoLink) return ZVP_RESULT_FAILED;
+  return zvp_.ResetLink(linkId_);
+}
+
+int32_t CUpdateEngine::Attach(const uint8_t* targetId, uint32_t* replyId) {
+  if (linkId_ == kNoLink) return ZVP_RESULT_FAILED;
+  // A module that answers without leading noise is attached without hunting
+  // for the frame start.
+  const int32_t escHunt = descriptor_.SkipPreparation ? kEscHuntOff : kEscHuntOn;
+  uint32_t words[2] = {0, 0};
+  lastLinkResult_ = zvp_.Connect(linkId_, escHunt, targetId, words);
+  if (lastLinkResult_ == ZVP_RESULT_OK) {
+    for (std::size_t w = 0; w < 2; ++w) {
+      for (std::size_t b = 0; b < kWordSize; ++b) {
+        targetId_[w * kWordSize + b] = static_cast<uint8_t>(words[w] >> (8 * b));
+      }
+    }
+    attached_ = true;
+    if (replyId != nullptr) std::memcpy(replyId, words, sizeof words);
+    targetId_[kTargetIdSize - 1] = 0;
+  }
+  return lastLinkResult_;
+}
+
+void CUpdateEngine::ForgetPassword(int32_t level) { WipeSecret(passwords_[level]); }
+
+}  // namespace engine

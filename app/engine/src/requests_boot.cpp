@@ -1,0 +1,122 @@
+// Service requests of the boot and FLASH kind: link parameters, boot mode,
+// target type, baud change and record store.
+#include <cstring>
+
+#include "engine/baud_table.h"
+#include "engine/update_engine.h"
+#include "mailbox_bytes.h"
+#include "request_kind.h"
+#include "zvp.h"
+
+namespace engine {
+namespace {
+
+// SetZvpParameters and SetFlashParameters share their layout.
+constexpr int32_t kZvpParametersTemplate = 0;
+constexpr int32_t kFlashParametersTemplate = 10;
+constexpr std::size_t kParameterFirst = 20;
+constexpr std::size_t kParameterSecond = 22;
+constexpr std::size_t kParameterChunk = 24;
+
+// EnterBootMode
+constexpr int32_t kBootModeTemplate = 8;
+constexpr std::size_t kBootStatusByte = 20;
+// The target restarts into its boot code after a successful request.
+constexpr int32_t kBootSettleMs = 2000;
+
+// ReturnTargetType
+constexpr int32_t kTargetTypeTemplate = 9;
+constexpr std::size_t kTargetTypeInMailbox = 18;
+constexpr std::size_t kTargetTypeInMailboxMax = 14;
+
+// ChangeTargetBaud
+constexpr int32_t kTargetBaudTemplate = 11;
+constexpr std::size_t kTargetBaudCodeByte = 19;
+constexpr std::size_t kTargetParityByte = 20;
+constexpr std::size_t kTargetStopBitsByte = 21;
+constexpr std::size_t kTargetReservedByte = 22;
+constexpr std::size_t kTargetTurnaround = 23;
+
+constexpr int32_t kStoreRecordTemplate = 12;
+
+}  // namespace
+
+int32_t CUpdateEngine::SetZvpParameters(uint16_t first, uint16_t second) {
+  BeginRequest(kZvpParametersTemplate);
+  PutLe16(requestMbox_, kParameterFirst, first);
+  PutLe16(requestMbox_, kParameterSecond, second);
+  PutLe16(requestMbox_, kParameterChunk, kMaxChunk);
+  return Exchange(RequestKind{.msgType = kFrameM});
+}
+
+int32_t CUpdateEngine::SetFlashParameters() {
+  BeginRequest(kFlashParametersTemplate);
+  PutLe16(requestMbox_, kParameterFirst, 0);
+  PutLe16(requestMbox_, kParameterSecond, 0);
+  PutLe16(requestMbox_, kParameterChunk, maxChunk_);
+  return Exchange(RequestKind{.msgType = kFrameF});
+}
+
+int32_t CUpdateEngine::EnterBootMode(uint8_t* bootStatus) {
+  BeginRequest(kBootModeTemplate);
+  AddressThroughGateway();
+  const int32_t result = Exchange(RequestKind{.msgType = kFrameM, .busyRetry = true});
+  if (result != ZVP_RESULT_OK) return result;
+  if (bootStatus != nullptr) *bootStatus = replyMbox_[kBootStatusByte];
+  clock_.SleepMs(kBootSettleMs);
+  return result;
+}
+
+int32_t CUpdateEngine::ReturnTargetType() {
+  targetType_.clear();
+  BeginRequest(kTargetTypeTemplate);
+  AddressThroughGateway();
+  const int32_t frame = gatewayOpen_ ? kFrameM : kFrameF;
+  const int32_t result = Exchange(RequestKind{.msgType = frame, .busyRetry = true, .receivesText = true});
+  if (result == ZVP_RESULT_ERROR_REPLY) {
+    // A target that does not know the request is taken to be the expected one.
+    targetType_ = descriptor_.Target;
+    return ZVP_RESULT_OK;
+  }
+  if (result != ZVP_RESULT_OK) return result;
+
+  const char* text;
+  std::size_t max;
+  if (replyMbox_[kMboxType] == kMboxTypeTextReply) {
+    text = reinterpret_cast<const char*>(transferBuffer_.data());
+    max = ReplyTextReceived();
+  } else {
+    text = reinterpret_cast<const char*>(&replyMbox_[kTargetTypeInMailbox]);
+    max = kTargetTypeInMailboxMax;
+  }
+  targetType_.assign(text, strnlen(text, max));
+  return result;
+}
+
+int32_t CUpdateEngine::ChangeTargetBaud() {
+  BeginRequest(kTargetBaudTemplate);
+  requestMbox_[kTargetBaudCodeByte] = TargetBaudCode(baudRate_);
+  requestMbox_[kTargetParityByte] = TargetParityCode(parity_);
+  requestMbox_[kTargetStopBitsByte] = TargetStopBitsCode(stopBits_);
+  requestMbox_[kTargetReservedByte] = 0;
+  PutLe16(requestMbox_, kTargetTurnaround, mtt_);
+  return Exchange(RequestKind{.msgType = kFrameF});
+}
+
+int32_t CUpdateEngine::StoreRecord(uint16_t length) {
+  // The record is read from the transfer buffer: never past its end.
+  if (length > kTransferBufferSize) {
+    lastStepResult_ = ZVP_RESULT_FAILED;
+    majorStatus_ = minorStatus_ = 0;
+    return lastStepResult_;
+  }
+  BeginRequest(kStoreRecordTemplate);
+  AddressThroughGateway();
+  const RequestKind kind{.msgType = gatewayOpen_ ? kFrameM : kFrameF,
+                         .textType = gatewayOpen_ ? kTextT : kTextBinary,
+                         .busyRetry = true,
+                         .sendsText = true};
+  return Exchange(kind, length);
+}
+
+}  // namespace engine

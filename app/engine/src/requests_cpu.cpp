@@ -1,0 +1,127 @@
+// Service requests of the CPU's ordinary kind: privilege, logon and logoff,
+// control information, program name, user logic, fault tables, PLC state.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/update_engine.h"
+#include "request_kind.h"
+#include "zvp.h"
+
+namespace engine {
+namespace {
+
+constexpr RequestKind kPlainM{.msgType = kFrameM};
+constexpr RequestKind kTextReplyM{.msgType = kFrameM, .receivesText = true};
+
+// ChangePrivilegeLevel
+constexpr int32_t kPrivilegeTemplate = 2;
+constexpr std::size_t kPrivilegeLevelByte = 19;
+constexpr std::size_t kPrivilegePassword = 20;
+constexpr std::size_t kPrivilegePasswordMax = 7;
+constexpr std::size_t kGrantedLevelByte = 27;
+constexpr uint8_t kHighestPasswordLevel = 4;
+constexpr uint8_t kLevelWithoutPassword = 255;
+
+// Logon and Logoff
+constexpr int32_t kLogonTemplate = 3;
+constexpr std::size_t kLogonModeByte = 19;
+constexpr uint8_t kLogoffMode = 3;
+constexpr std::size_t kLogonName = 20;
+constexpr std::size_t kLogonNameSize = 8;
+
+// ReturnControlInfo
+constexpr int32_t kControlInfoTemplate = 4;
+constexpr std::size_t kCpuTypeMajorText = 8;
+constexpr std::size_t kCpuTypeMinorText = 9;
+constexpr std::size_t kCpuStateByte = 31;
+constexpr int kCpuStateShift = 4;
+
+// ReturnProgramName
+constexpr int32_t kProgramNameTemplate = 5;
+constexpr std::size_t kProgramNameText = 2;
+
+constexpr int32_t kClearLogicTemplate = 6;
+constexpr int32_t kClearFaultTableTemplate1 = 13;
+constexpr int32_t kClearFaultTableTemplate2 = 14;
+constexpr int32_t kPlcStateTemplate = 15;
+constexpr std::size_t kPlcStateByte = 19;
+
+}  // namespace
+
+int32_t CUpdateEngine::ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel) {
+  static const std::string kNoPassword;
+  const std::string* password = &kNoPassword;
+  if (level <= kHighestPasswordLevel) {
+    password = &passwords_[level];
+  } else if (level != kLevelWithoutPassword) {
+    level = kHighestPasswordLevel;
+    password = &passwords_[kHighestPasswordLevel];
+  }
+  BeginRequest(kPrivilegeTemplate);
+  requestMbox_[kPrivilegeLevelByte] = level;
+  const std::size_t n = std::min(password->size(), kPrivilegePasswordMax);
+  std::memcpy(&requestMbox_[kPrivilegePassword], password->data(), n);
+
+  const int32_t result = Exchange(kPlainM);
+  if (grantedLevel != nullptr) *grantedLevel = replyMbox_[kGrantedLevelByte];
+  return result;
+}
+
+int32_t CUpdateEngine::Logon() {
+  BeginRequest(kLogonTemplate);
+  std::memcpy(&requestMbox_[kLogonName], programName_.data(), kLogonNameSize);
+  return Exchange(kPlainM);
+}
+
+int32_t CUpdateEngine::Logoff() {
+  BeginRequest(kLogonTemplate);
+  requestMbox_[kLogonModeByte] = kLogoffMode;
+  return Exchange(kPlainM);
+}
+
+int32_t CUpdateEngine::ReturnControlInfo() {
+  BeginRequest(kControlInfoTemplate);
+  const int32_t result = Exchange(kTextReplyM);
+  if (result == ZVP_RESULT_OK) {
+    cpuTypeMajor_ = ReplyTextByte(kCpuTypeMajorText);
+    cpuTypeMinor_ = ReplyTextByte(kCpuTypeMinorText);
+    cpuState_ = static_cast<uint8_t>(replyMbox_[kCpuStateByte] >> kCpuStateShift);
+  }
+  return result;
+}
+
+int32_t CUpdateEngine::ReturnProgramName() {
+  BeginRequest(kProgramNameTemplate);
+  const int32_t result = Exchange(kTextReplyM);
+  if (result == ZVP_RESULT_OK) {
+    // The name ends at its zero byte, at the end of the received text or
+    // where the field has room only for the terminator, whichever is first.
+    programName_.fill(0);
+    for (std::size_t i = 0; i + 1 < kProgramNameSize; ++i) {
+      const uint8_t c = ReplyTextByte(kProgramNameText + i);
+      if (c == 0) break;
+      programName_[i] = static_cast<char>(c);
+    }
+  }
+  return result;
+}
+
+int32_t CUpdateEngine::ClearTargetLogic() {
+  BeginRequest(kClearLogicTemplate);
+  return Exchange(kPlainM);
+}
+
+int32_t CUpdateEngine::ClearFaultTable(uint8_t selector) {
+  constexpr uint8_t kFirstTable = 1, kSecondTable = 2;
+  if (selector != kFirstTable && selector != kSecondTable) return ZVP_RESULT_FAILED;
+  BeginRequest(selector == kFirstTable ? kClearFaultTableTemplate1 : kClearFaultTableTemplate2);
+  return Exchange(kPlainM);
+}
+
+int32_t CUpdateEngine::SetPlcState(uint8_t state) {
+  BeginRequest(kPlcStateTemplate);
+  requestMbox_[kPlcStateByte] = state;
+  return Exchange(kPlainM);
+}
+
+}  // namespace engine

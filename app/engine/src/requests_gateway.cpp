@@ -1,0 +1,48 @@
+// Gateway connections to a module reached through the CPU.
+#include "engine/update_engine.h"
+#include "mailbox_bytes.h"
+#include "request_kind.h"
+#include "zvp.h"
+
+namespace engine {
+namespace {
+
+constexpr RequestKind kBusyRetryM{.msgType = kFrameM, .busyRetry = true};
+constexpr RequestKind kBusyRetryTextM{
+    .msgType = kFrameM, .busyRetry = true, .receivesText = true};
+
+constexpr int32_t kOpenGatewayTemplate = 16;
+constexpr std::size_t kOpenGatewayKindByte = 27;
+constexpr uint8_t kOpenGatewayKind = 3;
+constexpr std::size_t kOpenGatewayRackSlot = 28;
+
+constexpr int32_t kCloseGatewayTemplate = 17;
+constexpr std::size_t kCloseGatewayHandle = 19;
+
+}  // namespace
+
+int32_t CUpdateEngine::OpenGateway() {
+  BeginRequest(kOpenGatewayTemplate);
+  requestMbox_[kOpenGatewayKindByte] = kOpenGatewayKind;
+  PutLe16(requestMbox_, kOpenGatewayRackSlot, rackSlotWord_);
+  const int32_t result = Exchange(kBusyRetryTextM);
+  if (result == ZVP_RESULT_OK) {
+    // The reply text holds four words; its first four bytes are the handle.
+    for (std::size_t i = 0; i < kGatewayHandleSize; ++i) gatewayHandle_[i] = ReplyTextByte(i);
+    gatewayOpen_ = true;
+  }
+  return result;
+}
+
+int32_t CUpdateEngine::CloseGateway() {
+  if (!gatewayOpen_) return ZVP_RESULT_OK;
+  BeginRequest(kCloseGatewayTemplate);
+  for (std::size_t i = 0; i < kGatewayHandleSize; ++i) {
+    requestMbox_[kCloseGatewayHandle + i] = gatewayHandle_[i];
+  }
+  const int32_t result = Exchange(kBusyRetryM);
+  if (result == ZVP_RESULT_OK) gatewayOpen_ = false;
+  return result;
+}
+
+}  // namespace engine
