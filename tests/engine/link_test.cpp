@@ -1,0 +1,108 @@
+// The engine's thin link operations and what they keep of the link.
+#include "engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class LinkTest : public EngineTest {};
+
+TEST_F(LinkTest, OpenPassesThePortParametersWithEightDataBits) {
+  Engine().SetPortParameters(4, 9600, 2, 5, 2);
+  EXPECT_EQ(Engine().OpenLink(), 0);
+  EXPECT_EQ(zvp.openPort, 4);
+  EXPECT_EQ(zvp.openBaud, 9600u);
+  EXPECT_EQ(zvp.openDataBits, 8);
+  EXPECT_EQ(zvp.openParity, 2);
+  EXPECT_EQ(zvp.openStopBits, 2);
+  EXPECT_NE(Engine().LinkId(), -1);
+  EXPECT_EQ(Engine().LastLinkResult(), 0);
+}
+
+TEST_F(LinkTest, OpenWhileOpenChangesNothing) {
+  Engine().SetPortParameters(1, 19200, 1, 0, 0);
+  ASSERT_EQ(Engine().OpenLink(), 0);
+  Engine().SetPortParameters(1, 9600, 1, 0, 0);
+  EXPECT_EQ(Engine().OpenLink(), 0);
+  EXPECT_THAT(Steps(), ElementsAre("open 19200"));
+  EXPECT_EQ(zvp.openBaud, 19200u);
+}
+
+TEST_F(LinkTest, FailedOpenLeavesNoLink) {
+  zvp.refusedBauds = {19200};
+  Engine().SetPortParameters(1, 19200, 1, 0, 0);
+  EXPECT_EQ(Engine().OpenLink(), 3);
+  EXPECT_EQ(Engine().LastLinkResult(), 3);
+  EXPECT_EQ(Engine().LinkId(), -1);
+  EXPECT_EQ(Engine().Attach(), 3);
+  EXPECT_THAT(Steps(), ElementsAre("open 19200 refused"));
+}
+
+TEST_F(LinkTest, WithoutALinkCloseResetAndAttachReturnThreeAndCallNothing) {
+  EXPECT_EQ(Engine().CloseLink(), 3);
+  EXPECT_EQ(Engine().ResetLink(), 3);
+  EXPECT_EQ(Engine().Attach(), 3);
+  EXPECT_FALSE(Engine().IsAttached());
+  EXPECT_TRUE(Steps().empty());
+}
+
+TEST_F(LinkTest, CloseForgetsTheLinkAndTheAttachWhateverItsResult) {
+  Attached();
+  ASSERT_TRUE(Engine().IsAttached());
+  zvp.linkOpen = false;  // the library has lost the link: its close fails
+  EXPECT_EQ(Engine().CloseLink(), 3);
+  EXPECT_EQ(Engine().LastLinkResult(), 3);
+  EXPECT_EQ(Engine().LinkId(), -1);
+  EXPECT_FALSE(Engine().IsAttached());
+}
+
+TEST_F(LinkTest, ResetKeepsTheLink) {
+  Attached();
+  EXPECT_EQ(Engine().ResetLink(), 0);
+  EXPECT_TRUE(zvp.linkOpen);
+  EXPECT_THAT(Steps(), ElementsAre("reset"));
+}
+
+TEST_F(LinkTest, AttachKeepsTheReplyIdWithItsEighthByteZero) {
+  zvp.attachReplyId = {'C', 'P', 'U', '-', '1', '2', '3', '4'};
+  Engine().SetPortParameters(1, 19200, 1, 0, 0);
+  ASSERT_EQ(Engine().OpenLink(), 0);
+  uint32_t words[2] = {0, 0};
+  EXPECT_EQ(Engine().Attach(nullptr, words), 0);
+  EXPECT_TRUE(Engine().IsAttached());
+  const auto& id = Engine().TargetId();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(id.data())), "CPU-123");
+  EXPECT_EQ(words[0], 0x2D555043u);  // "CPU-", little-endian
+  EXPECT_EQ(words[1], 0x34333231u);  // "1234": the caller gets the words whole
+}
+
+TEST_F(LinkTest, FailedAttachKeepsTheLinkOpenAndUnattached) {
+  zvp.answeringBauds.clear();
+  Engine().SetPortParameters(1, 19200, 1, 0, 0);
+  ASSERT_EQ(Engine().OpenLink(), 0);
+  EXPECT_EQ(Engine().Attach(), 3);
+  EXPECT_FALSE(Engine().IsAttached());
+  EXPECT_TRUE(zvp.linkOpen);
+}
+
+TEST_F(LinkTest, AttachHuntsForTheFrameStartUnlessTheModuleSkipsPreparation) {
+  Attached();
+  EXPECT_EQ(zvp.lastEscHunt, 1);
+  descriptor.SkipPreparation = true;
+  EXPECT_EQ(Engine().Attach(), 0);
+  EXPECT_EQ(zvp.lastEscHunt, 0);
+}
+
+TEST_F(LinkTest, DestroyingTheEngineClosesItsLink) {
+  {
+    engine::CUpdateEngine engine(window, descriptor, settings, zvp.Table(), clock);
+    engine.SetPortParameters(1, 19200, 1, 0, 0);
+    ASSERT_EQ(engine.OpenLink(), 0);
+  }
+  EXPECT_FALSE(zvp.linkOpen);
+  EXPECT_THAT(Steps(), ElementsAre("open 19200", "close"));
+}
+
+}  // namespace
+}  // namespace engine_test
