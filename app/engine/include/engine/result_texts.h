@@ -1,0 +1,37 @@
+// What the failure display shows for the result of an update run: the
+// message, with the detail text of the last exchange where it belongs, and
+// the texts of the Major and Minor fields. One function, used by every front
+// end, so that the texts exist once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+struct FailureInputs {
+  int32_t result = 0;           // the run's UpdateResult
+  int32_t lastStepResult = 0;   // result of the last exchange (0 to 4)
+  uint8_t majorStatus = 0;      // status of the last exchange
+  uint8_t minorStatus = 0;
+  std::string expectedTarget;   // the descriptor's Target (result 11 only)
+  std::string actualTarget;     // the engine's targetType (result 11 only)
+};
+
+struct FailureTexts {
+  std::string message;    // empty for results outside the table (17 among them)
+  std::string majorText;  // "---" when the displayed major status is 0
+  std::string minorText;
+};
+
+// Builds the texts for one failed run. Never fails.
+FailureTexts ComposeFailureTexts(const FailureInputs& in);
+
+// The detail text for the status of the last exchange.
+std::string DetailText(int32_t result, int32_t lastStepResult, uint8_t major, uint8_t minor);
+
+// Whether the failure display shows a status dialog for this result (every
+// failure but 17, which its message box has already told the user about).
+bool ShowsStatusDialog(int32_t result);
+
+}  // namespace engine
