@@ -6,6 +6,7 @@
 #include "firmware/file_results.h"
 #include "firmware/firmware_descriptor.h"
 #include "firmware/firmware_paths.h"
+#include "firmware/selection_messages.h"
 #include "release_writer.h"
 #include "temp_dir.h"
 
@@ -159,6 +160,25 @@ TEST(FirmwarePaths, ResolveNameCasePicksOneMatchInByteOrder) {
   EXPECT_EQ(firmware::ResolveNameCase(dir.File("fw.Emf")), dir.File("fw.Emf"));
   EXPECT_EQ(firmware::ResolveNameCase(dir.File("none.emf")), dir.File("none.emf"));
   EXPECT_EQ(firmware::ResolveNameCase(dir.path() + "/missing/fw.emf"), dir.path() + "/missing/fw.emf");
+}
+
+// The texts of the file dialogs for a refused choice.
+TEST_F(EmfSetCheck, RefusalTextsNameTheBuilds) {
+  MakeRelease({{2, EmfFault::WrongId}});
+  const int32_t result = descriptor_.CheckEmfFiles(dir_.path());
+  ASSERT_EQ(result, kFileMismatch);
+  // A mismatch in entry 2 still shows the identification text of entry 1.
+  EXPECT_EQ(firmware::EmfCheckFailureText(result, descriptor_),
+            "FIRMWARE MISMATCH\n\nThe EMF files found in this directory are\n"
+            "incompatible with the selected DAT file.\nThe target specified in each of the files\n"
+            "is as follows:\n\n   DAT: REL-5\n   EMF: REL-5\n\n"
+            "Please select either a different EMF file\nor a different DAT file.");
+  EXPECT_EQ(firmware::EmfCheckFailureText(kFileFailed, descriptor_),
+            "EMF FILE ERROR\n\nThis directory does not contain all the\nnecessary EMF files. "
+            "Please select EMF\nfiles from a different directory which\ncontains all the required "
+            "files.");
+  EXPECT_EQ(firmware::InvalidDatFileText(),
+            "DAT FILE ERROR\n\nThis is an invalid firmware DAT file.\nPlease select another file.");
 }
 
 }  // namespace
