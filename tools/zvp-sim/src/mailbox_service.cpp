@@ -119,7 +119,7 @@ void Server::ServeMailbox() {
   e.major = a.status.major;
   e.minor = a.status.minor;
   e.result = a.result;
-  if (!taken) e.result += ", reply not taken";
+  if (!taken) e.result += ", no acknowledgement";
   Record(std::move(e), hits);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,6 +79,10 @@ bool PtyLine::Open(std::string& error) {
     Close();
     return false;
   }
+  // Packet mode: every read starts with a status byte, which tells when
+  // the PC throws away what it has sent but the target has not yet read.
+  int packet = 1;
+  ::ioctl(master_, TIOCPKT, &packet);
   // Bytes pass unchanged until the PC sets its own settings.
   termios tio{};
   ::tcgetattr(master_, &tio);

@@ -16,7 +16,8 @@ class PtyLine {
   PtyLine(const PtyLine&) = delete;
   PtyLine& operator=(const PtyLine&) = delete;
 
-  // Creates a new pseudo-terminal. The master end is non-blocking; the
+  // Creates a new pseudo-terminal. The master end is non-blocking and in
+  // packet mode (TIOCPKT: each read of it starts with a status byte). The
   // slave end is also held open here so that the line does not read as hung
   // up while no PC has it open, and its settings stay as the PC left them.
   bool Open(std::string& error);

@@ -191,12 +191,11 @@ const char* ParityName(Parity parity) {
 
 bool ApplySetting(std::string_view key, std::string_view value, Scenario& out,
                   std::string& error) {
-  auto it = Setters().find(text::Trim(key));
+  key = text::Trim(key);
+  auto it = Setters().find(key);
   if (it == Setters().end()) return Fail(error, "unknown key '" + std::string(key) + "'");
   std::string why;
-  if (!it->second(text::Trim(value), out, why)) {
-    return Fail(error, std::string(text::Trim(key)) + ": " + why);
-  }
+  if (!it->second(text::Trim(value), out, why)) return Fail(error, std::string(key) + ": " + why);
   return true;
 }
 

@@ -58,7 +58,9 @@ Server::Server(ServerContext context) : c_(std::move(context)), faults_(c_.scena
 void Server::Run() {
   for (;;) {
     uint8_t b = 0;
-    if (c_.io.ReadByte(b, -1) == IoStatus::kStopped) return;
+    const IoStatus first = c_.io.ReadByte(b, -1);
+    if (first == IoStatus::kStopped) return;
+    if (first != IoStatus::kOk) continue;  // a flush while idle is nothing to answer
     if (b != zvp::wire::kEsc) {
       Garbage(1);
       continue;

@@ -1,6 +1,7 @@
 #include "wire_io.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kWriteStallMs = 2000;  // a PC that takes nothing for this long has gone
 constexpr int kErrorBackoffMs = 20;  // after a read error, before trying again
+// After the stop signal, bytes already on the line are still taken for this
+// long, so that an exchange the PC has finished is traced.
+constexpr int kStopGraceMs = 200;
 
 int MsLeft(Clock::time_point deadline) {
   auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -38,26 +42,46 @@ IoStatus WireIo::Fill(int timeoutMs) {
     pollfd p[2] = {{stopFd_, POLLIN, 0}, {line_ != nullptr ? line_->Master() : -1, POLLIN, 0}};
     int n = ::poll(p, 2, wait);
     if (n < 0 && errno != EINTR) return IoStatus::kStopped;
-    if (p[0].revents != 0) return IoStatus::kStopped;
+    if (p[0].revents != 0 && StopGraceOver()) return IoStatus::kStopped;
     if (n > 0 && (p[1].revents & POLLIN)) {
-      uint8_t buffer[kReadChunk];
-      ssize_t got = ::read(line_->Master(), buffer, sizeof buffer);
-      if (got > 0) {
-        auto peer = line_->PeerSettings();
-        if (peer && SameLine(own_, *peer)) {
-          input_.insert(input_.end(), buffer, buffer + got);
-          return WaitWireTime(static_cast<std::size_t>(got));
-        }
-        unheard_(static_cast<std::size_t>(got), peer);
-      } else if (got < 0 && errno != EAGAIN && errno != EINTR) {
-        if (Sleep(kErrorBackoffMs) == IoStatus::kStopped) return IoStatus::kStopped;
-      }
+      IoStatus s = TakeFromLine();
+      if (s != IoStatus::kTimedOut) return s;
+    } else if (p[0].revents != 0) {
+      return IoStatus::kStopped;
     } else if (n > 0) {
       // Hung up or in error with nothing to read: wait rather than spin.
       if (Sleep(kErrorBackoffMs) == IoStatus::kStopped) return IoStatus::kStopped;
     }
     if (!forever && Clock::now() >= deadline) return IoStatus::kTimedOut;
   }
+}
+
+bool WireIo::StopGraceOver() {
+  if (!stopSeenAt_) stopSeenAt_ = Clock::now();
+  return Clock::now() - *stopSeenAt_ >= std::chrono::milliseconds(kStopGraceMs);
+}
+
+IoStatus WireIo::TakeFromLine() {
+  uint8_t buffer[1 + kReadChunk];
+  ssize_t got = ::read(line_->Master(), buffer, sizeof buffer);
+  if (got < 0 && errno != EAGAIN && errno != EINTR) {
+    return Sleep(kErrorBackoffMs) == IoStatus::kStopped ? IoStatus::kStopped : IoStatus::kTimedOut;
+  }
+  if (got <= 0) return IoStatus::kTimedOut;
+  if (buffer[0] != TIOCPKT_DATA) {
+    // The PC flushed its output (as it does when it opens the port): what it
+    // sent and the target had not read is gone.
+    return (buffer[0] & TIOCPKT_FLUSHWRITE) ? IoStatus::kFlushed : IoStatus::kTimedOut;
+  }
+  const uint8_t* data = buffer + 1;
+  const std::size_t count = static_cast<std::size_t>(got - 1);
+  auto peer = line_->PeerSettings();
+  if (!peer || !SameLine(own_, *peer)) {
+    unheard_(count, peer);
+    return IoStatus::kTimedOut;
+  }
+  input_.insert(input_.end(), data, data + count);
+  return WaitWireTime(count);
 }
 
 IoStatus WireIo::PeekByte(uint8_t& b, int timeoutMs) {
@@ -91,6 +115,8 @@ void WireIo::Unread(const uint8_t* bytes, std::size_t n) {
 }
 
 bool WireIo::Write(const uint8_t* data, std::size_t n) {
+  // Paced bytes reach the PC once their wire time has passed.
+  if (WaitWireTime(n) == IoStatus::kStopped) return false;
   std::size_t done = 0;
   while (done < n) {
     if (line_ == nullptr || !line_->IsOpen()) return false;
@@ -102,7 +128,6 @@ bool WireIo::Write(const uint8_t* data, std::size_t n) {
     if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (w <= 0) return false;
     done += static_cast<std::size_t>(w);
-    if (WaitWireTime(static_cast<std::size_t>(w)) == IoStatus::kStopped) return false;
   }
   return true;
 }

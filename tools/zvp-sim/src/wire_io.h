@@ -3,6 +3,7 @@
 // by the stop signal, and optionally at the pace of the wire.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -14,7 +15,12 @@
 
 namespace zvpsim {
 
-enum class IoStatus { kOk, kTimedOut, kStopped };
+enum class IoStatus {
+  kOk,
+  kTimedOut,
+  kFlushed,  // the PC discarded what it had sent and the target had not read
+  kStopped,
+};
 
 class WireIo {
  public:
@@ -28,7 +34,8 @@ class WireIo {
   void SetSettings(const LineSettings& own) { own_ = own; }
   void SetPacing(bool on) { pacing_ = on; }
 
-  // Waits up to timeoutMs (negative: until stopped) for a byte.
+  // Waits up to timeoutMs (negative: until stopped) for a byte. Bytes already
+  // on the line are still read after the stop signal.
   IoStatus ReadByte(uint8_t& b, int timeoutMs);
   // The same, but leaves the byte to be read again.
   IoStatus PeekByte(uint8_t& b, int timeoutMs);
@@ -44,7 +51,11 @@ class WireIo {
 
  private:
   IoStatus Fill(int timeoutMs);
+  // One read of the line: kOk with bytes added, kFlushed, kStopped, or
+  // kTimedOut when nothing usable came.
+  IoStatus TakeFromLine();
   IoStatus WaitWireTime(std::size_t n);
+  bool StopGraceOver();
 
   int stopFd_;
   UnheardHook unheard_;
@@ -52,6 +63,7 @@ class WireIo {
   LineSettings own_;
   bool pacing_ = false;
   std::deque<uint8_t> input_;
+  std::optional<std::chrono::steady_clock::time_point> stopSeenAt_;
 };
 
 }  // namespace zvpsim
