@@ -98,6 +98,15 @@ class CUpdateEngine {
   // The reported target type against the release's (10 or 11 on failure).
   int32_t CheckTargetType();
 
+  // --- Firmware transfer ---------------------------------------------------
+  // Erases the target's FLASH, stores every record of the release's EMF
+  // files and waits for the checksum verification. Returns an update result:
+  // 0, 2 (aborted), 7 (file not opened), 8 (file not read), 21 (erase
+  // failed) or 22 (a later store failed).
+  int32_t TransferFirmware();
+  // Sets the link's read time-out; the previous value goes to *previousMs.
+  int32_t ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs = nullptr);
+
   // --- Run state (kRun...), shared with the window's thread ---------------
   int32_t GetRunState() const { return runState_.load(); }
   void SetRunState(int32_t state) { runState_.store(state); }

@@ -1,0 +1,82 @@
+// The firmware transfer: the first file's identification record starts the
+// erase, every ordinary record is stored, the last file's end record starts
+// the verification. The other identification and end records are read and
+// counted in the progress, but not sent.
+#include <cstdio>
+
+#include "engine/run_state.h"
+#include "engine/update_engine.h"
+#include "engine/update_result.h"
+#include "firmware/file_results.h"
+#include "zvp.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kErasingText = "Erasing FLASH memory on target ...";
+constexpr const char* kStoringFormat = "Storing at %d baud ...";
+constexpr const char* kVerifyingText = "Waiting for target to verify firmware ...";
+
+}  // namespace
+
+int32_t CUpdateEngine::ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs) {
+  return zvp_.ChangeCOMTimeout(timeoutMs, previousMs);
+}
+
+int32_t CUpdateEngine::TransferFirmware() {
+  int32_t blocks = 0;
+  int32_t bytes = 0;
+  const int32_t fileCount = descriptor_.NumEmfs;
+  auto countRecord = [&](uint16_t size) {
+    ++blocks;
+    bytes += size;
+    window_.PostUpdateMessage(ProgressMessage(blocks, bytes));
+  };
+
+  for (int32_t i = 0; i < fileCount; ++i) {
+    firmware::EmfFile* emf = descriptor_.EmfAt(i);
+    if (emf == nullptr || !emf->OpenImage()) return kResultEmfNotOpened;
+    uint16_t size = 0;
+    if (emf->ReadIdRecord(TransferBuffer(), size) != firmware::kFileOk) return kResultEmfCorrupted;
+
+    if (i == 0) {
+      window_.PostUpdateMessage(StatusMessage(kErasingText));
+      int32_t savedMs = 0;
+      ChangeReadTimeout(window_.GetTimeoutMs(kTimeoutFlashErase), &savedMs);
+      if (StoreRecord(size) != ZVP_RESULT_OK) return kResultEraseFailed;
+      ChangeReadTimeout(savedMs);
+      if (GetRunState() == kRunAbortRequested) return kResultAborted;
+      char status[64];
+      std::snprintf(status, sizeof status, kStoringFormat, static_cast<int>(BaudRate()));
+      window_.PostUpdateMessage(StatusMessage(status));
+    }
+    countRecord(size);
+
+    const bool lastFile = i == fileCount - 1;
+    for (;;) {
+      if (GetRunState() == kRunAbortRequested) return kResultAborted;
+      bool last = false;
+      if (emf->ReadRecord(TransferBuffer(), size, last) != firmware::kFileOk) {
+        return kResultEmfCorrupted;
+      }
+      if (last && !lastFile) {
+        countRecord(size);
+        break;
+      }
+      int32_t savedMs = 0;
+      if (last) {
+        window_.PostUpdateMessage(StatusMessage(kVerifyingText));
+        ChangeReadTimeout(window_.GetTimeoutMs(kTimeoutVerify), &savedMs);
+      }
+      if (StoreRecord(size) != ZVP_RESULT_OK) return kResultStoreFailed;
+      countRecord(size);
+      if (last) ChangeReadTimeout(savedMs);
+      if (GetRunState() == kRunAbortRequested) return kResultAborted;
+      if (last) break;
+    }
+    emf->CloseImage();
+  }
+  return kResultOk;
+}
+
+}  // namespace engine

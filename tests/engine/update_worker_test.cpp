@@ -1,0 +1,165 @@
+// The update worker on a scripted link: the order of its messages, the
+// clean-up at the end of every run, the abort, and the start handshake.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/run_state.h"
+#include "engine/update_worker.h"
+#include "engine_fixture.h"
+#include "release_fixture.h"
+
+namespace engine_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Runs a hook on each posted message, on the worker's thread.
+class HookedWindow : public FakeWindow {
+ public:
+  using FakeWindow::FakeWindow;
+  std::function<void(const engine::PostedMessage&)> onPost;
+  void PostUpdateMessage(engine::PostedMessage message) override {
+    if (onPost) onPost(message);
+    FakeWindow::PostUpdateMessage(std::move(message));
+  }
+};
+
+class UpdateWorkerTest : public ::testing::Test {
+ protected:
+  UpdateWorkerTest() {
+    zvp.DefaultReply("ReturnControlInfo", ControlInfo(2));
+    zvp.DefaultReply("ReturnTargetType", Reply::Text(std::string(kTarget) + '\0'));
+    settings.ApplyDescriptor(0, 38400, 60, 60);
+  }
+
+  // Starts a run on COM3 and waits for its end.
+  int32_t Run() {
+    engine::UpdateWorker worker;
+    const int32_t started = worker.Start(engine, window, descriptor, settings, 2);
+    worker.Join();
+    return started;
+  }
+  std::vector<uint32_t> MessageKinds() const {
+    std::vector<uint32_t> kinds;
+    for (const auto& p : window.posts) {
+      if (kinds.empty() || kinds.back() != p.message) kinds.push_back(p.message);
+    }
+    return kinds;
+  }
+  int64_t FinishedResult() const {
+    EXPECT_EQ(window.posts.back().message, engine::WM_UPDATE_FINISHED);
+    return window.posts.back().lParam;
+  }
+
+  Journal journal;
+  FakeZvp zvp{journal};
+  HookedWindow window{journal};
+  FakeClock clock{journal};
+  firmware::FirmwareDescriptor descriptor;
+  engine::ConnectionSettings settings;
+  ReleaseFixture release;
+  engine::CUpdateEngine engine{window, descriptor, settings, zvp.Table(), clock};
+};
+
+TEST_F(UpdateWorkerTest, SuccessfulRunReportsInOrderAndCleansUp) {
+  ASSERT_TRUE(release.Make(descriptor, 1, 3));
+  settings.MTT = 7;
+  settings.ParityIndex = 2;
+  settings.StopBitsIndex = 1;
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_THAT(MessageKinds(),
+              ElementsAre(engine::WM_UPDATE_STATUS, engine::WM_UPDATE_CONNECTED,
+                          engine::WM_UPDATE_STATUS, engine::WM_UPDATE_PROGRESS,
+                          engine::WM_UPDATE_STATUS, engine::WM_UPDATE_PROGRESS,
+                          engine::WM_UPDATE_FINISHED));
+  EXPECT_THAT(window.StatusTexts(),
+              ElementsAre("Trying to connect at 19200 baud ...", "Connected at 19200 baud ...",
+                          "Erasing FLASH memory on target ...", "Storing at 19200 baud ...",
+                          "Waiting for target to verify firmware ..."));
+  EXPECT_EQ(FinishedResult(), 0);
+  EXPECT_EQ(zvp.openPort, 3);
+  EXPECT_EQ(zvp.openParity, 2);
+  EXPECT_EQ(zvp.openStopBits, 2);
+  // The update time-out for the run, the erase and verification time-outs
+  // inside it, 3000 ms at the end; the link closed last.
+  EXPECT_THAT(journal.Only("timeout"),
+              ElementsAre("timeout 15000", "timeout 60000", "timeout 15000", "timeout 60000",
+                          "timeout 15000", "timeout 3000"));
+  EXPECT_EQ(journal.entries[journal.entries.size() - 2], "close");
+  EXPECT_THAT(journal.Only("reset"), ::testing::IsEmpty());
+  EXPECT_EQ(engine.GetRunState(), engine::kRunIdle);
+  EXPECT_EQ(zvp.linkOpen, false);
+}
+
+TEST_F(UpdateWorkerTest, SilentTargetFinishesWithSixAndNeverConnects) {
+  ASSERT_TRUE(release.Make(descriptor, 1, 3));
+  zvp.answeringBauds.clear();
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(FinishedResult(), 6);
+  EXPECT_THAT(MessageKinds(), ElementsAre(engine::WM_UPDATE_STATUS, engine::WM_UPDATE_FINISHED));
+  EXPECT_THAT(journal.Only("StoreRecord"), ::testing::IsEmpty());
+}
+
+TEST_F(UpdateWorkerTest, AbortDuringTheSearchEndsWithTwoWithoutResettingAClosedLink) {
+  ASSERT_TRUE(release.Make(descriptor, 1, 3));
+  zvp.answeringBauds.clear();
+  zvp.onAttach = [&] { engine::UpdateWorker::RequestAbort(engine); };
+
+  Run();
+  EXPECT_EQ(FinishedResult(), 2);
+  EXPECT_EQ(journal.Only("attach").size(), 1u) << "the search stops at its next check";
+  EXPECT_THAT(journal.Only("reset"), ::testing::IsEmpty());
+}
+
+TEST_F(UpdateWorkerTest, AbortRightAfterConnectingSkipsTheTransferAndResetsTheLink) {
+  ASSERT_TRUE(release.Make(descriptor, 1, 3));
+  window.onPost = [&](const engine::PostedMessage& m) {
+    if (m.message == engine::WM_UPDATE_CONNECTED) engine::UpdateWorker::RequestAbort(engine);
+  };
+
+  Run();
+  EXPECT_EQ(FinishedResult(), 2);
+  EXPECT_THAT(journal.Only("StoreRecord"), ::testing::IsEmpty());
+  EXPECT_THAT(journal.Only("reset"), ElementsAre("reset"));
+  EXPECT_EQ(engine.GetRunState(), engine::kRunIdle);
+}
+
+TEST_F(UpdateWorkerTest, AbortBeforeTheSwitchToUpdatingStaysInForce) {
+  ASSERT_TRUE(release.Make(descriptor, 1, 3));
+  // Requested while the target type is checked, the last step of the connection.
+  window.onPost = [&](const engine::PostedMessage& m) {
+    if (m.text.rfind("Connected at", 0) == 0) engine::UpdateWorker::RequestAbort(engine);
+  };
+
+  Run();
+  EXPECT_EQ(FinishedResult(), 2);
+  EXPECT_THAT(journal.Only("StoreRecord"), ::testing::IsEmpty());
+}
+
+TEST_F(UpdateWorkerTest, FailedTransferStillClosesEverything) {
+  ASSERT_TRUE(release.Make(descriptor, 1, 3));
+  zvp.Reply("StoreRecord", Reply::Error(19, 0xFF));
+
+  Run();
+  EXPECT_EQ(FinishedResult(), 21);
+  EXPECT_EQ(journal.Only("timeout").back(), "timeout 3000");
+  EXPECT_FALSE(zvp.linkOpen);
+  EXPECT_EQ(std::count_if(window.posts.begin(), window.posts.end(),
+                          [](const auto& p) { return p.message == engine::WM_UPDATE_FINISHED; }),
+            1);
+}
+
+TEST(AutoResetEvent, WakesOneWaitAndResets) {
+  engine::AutoResetEvent event;
+  EXPECT_FALSE(event.WaitFor(10));
+  event.Set();
+  EXPECT_TRUE(event.WaitFor(0));
+  EXPECT_FALSE(event.WaitFor(0)) << "reset by the wait that saw it";
+}
+
+}  // namespace
+}  // namespace engine_test
