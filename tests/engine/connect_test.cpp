@@ -9,6 +9,8 @@
 namespace engine_test {
 namespace {
 
+using namespace std::string_literals;
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -174,7 +176,7 @@ TEST_F(ConnectTest, ReturnsTheCompletionsResultUnchanged) {
 TEST_F(ConnectTest, StartsEachConnectionWithoutTheLastOnesTextsAndPassword) {
   // A first run leaves a program name, a target type and a password behind.
   Attached();
-  zvp.Reply("ReturnProgramName", Reply::Text(std::string("\x01\x02MAIN\0", 7)));
+  zvp.Reply("ReturnProgramName", Reply::Text("\x01\x02MAIN\0"s));
   ASSERT_EQ(Engine().ReturnProgramName(), 0);
   ASSERT_STREQ(Engine().ProgramName(), "MAIN");
   TypedPassword dialog("SECRET", window, journal);

@@ -210,7 +210,7 @@ int32_t FakeZvp::ProcessMessage(int32_t msgType, uint8_t textType, uint8_t* requ
   if (reply.result == ZVP_RESULT_OK && reply.withText) {
     uint8_t* into = replyText != nullptr ? replyText : scratch_.data();
     const std::size_t n = std::min<std::size_t>(reply.text.size(), ZVP_REPLY_TEXT_CAPACITY);
-    std::memcpy(into, reply.text.data(), n);
+    if (n > 0) std::memcpy(into, reply.text.data(), n);
     if (replyTextLength != nullptr) *replyTextLength = static_cast<uint16_t>(reply.text.size());
   }
   return reply.result;

@@ -5,10 +5,12 @@
 namespace engine_test {
 namespace {
 
+using namespace std::string_literals;
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-const Reply kNamed = Reply::Text(std::string("\0\0MAIN\0", 7));
+const Reply kNamed = Reply::Text("\0\0MAIN\0"s);
 
 class PrepareTargetTest : public EngineTest {
  protected:
@@ -49,7 +51,7 @@ TEST_F(PrepareTargetTest, WithoutUserLogicToClearItStopsAfterTheCheck) {
 }
 
 TEST_F(PrepareTargetTest, AnEmptyProgramNameMeansNothingToClear) {
-  zvp.DefaultReply("ReturnProgramName", Reply::Text(std::string("\x01\x02\0", 3)));
+  zvp.DefaultReply("ReturnProgramName", Reply::Text("\x01\x02\0"s));
   EXPECT_EQ(Engine().PrepareTarget(), 0);
   EXPECT_THAT(RequestNames(), ElementsAre("ReturnControlInfo", "ReturnProgramName"));
 }

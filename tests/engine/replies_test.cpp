@@ -4,6 +4,8 @@
 namespace engine_test {
 namespace {
 
+using namespace std::string_literals;
+
 class RepliesTest : public EngineTest {
  protected:
   void SetUp() override { Attached(); }
@@ -49,12 +51,12 @@ TEST_F(RepliesTest, ProgramNameForms) {
     const char* programName;
   };
   const Case cases[] = {
-      {"Named", std::string("\x05\x06PUMPS\0junk", 12), "PUMPS"},
-      {"EmptyAfterTwoBytes", std::string("\x05\x06\0MORE", 7), ""},
-      {"TwentyCharactersCutToNineteen", std::string("\0\0ABCDEFGHIJKLMNOPQRSTUVWXYZ\0", 31),
+      {"Named", "\x05\x06PUMPS\0junk"s, "PUMPS"},
+      {"EmptyAfterTwoBytes", "\x05\x06\0MORE"s, ""},
+      {"TwentyCharactersCutToNineteen", "\0\0ABCDEFGHIJKLMNOPQRSTUVWXYZ\0"s,
        "ABCDEFGHIJKLMNOPQRS"},
-      {"NoZeroByteEndsAtTheReceivedLength", std::string("\0\0XYZ", 5), "XYZ"},
-      {"TextShorterThanTwoBytes", std::string("\x01", 1), ""},
+      {"NoZeroByteEndsAtTheReceivedLength", "\0\0XYZ"s, "XYZ"},
+      {"TextShorterThanTwoBytes", "\x01"s, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +68,7 @@ TEST_F(RepliesTest, ProgramNameForms) {
 }
 
 TEST_F(RepliesTest, ProgramNameIsKeptWhenTheRequestFails) {
-  zvp.Reply("ReturnProgramName", Reply::Text(std::string("\0\0MAIN\0", 7)));
+  zvp.Reply("ReturnProgramName", Reply::Text("\0\0MAIN\0"s));
   ASSERT_EQ(Engine().ReturnProgramName(), 0);
   zvp.Reply("ReturnProgramName", Reply::Error(5, 0xFE));
   EXPECT_EQ(Engine().ReturnProgramName(), 2);
@@ -107,7 +109,7 @@ TEST_F(RepliesTest, TargetTypeForms) {
   std::copy(shortType, shortType + 7, shortInMailbox.mailbox.begin() + 18);
   shortInMailbox.mailbox[26] = 'X';  // after the zero byte: not part of it
   const Case cases[] = {
-      {"TextReply", Reply::Text(std::string("47QMX618\0pad", 12)), 0, "47QMX618"},
+      {"TextReply", Reply::Text("47QMX618\0pad"s), 0, "47QMX618"},
       {"TextReplyWithoutZeroByte", Reply::Text("47QMX618"), 0, "47QMX618"},
       {"TextReplyOfLengthZero", Reply::Text(std::string()), 0, ""},
       {"MailboxWithZeroByte", shortInMailbox, 0, "IOM-16"},

@@ -7,6 +7,8 @@
 namespace engine_test {
 namespace {
 
+using namespace std::string_literals;
+
 // Bytes 0-15 of the templates: boot and FLASH requests, the CPU's ordinary
 // requests, the record store, and a boot request through gateway A1 B2 C3 D4.
 const std::string kBoot = "00 00 00 00 00 00 00 C0 10 3A 00 00 10 3E 00 00 ";
@@ -130,13 +132,13 @@ TEST_F(RequestBytesTest, PrivilegeRequestCarriesAtMostSevenPasswordCharacters) {
 
 TEST_F(RequestBytesTest, LogonCarriesTheFirstEightBytesOfTheProgramName) {
   Attached();
-  zvp.Reply("ReturnProgramName", Reply::Text(std::string("\0\0CONVEYOR_LINE_7\0", 19)));
+  zvp.Reply("ReturnProgramName", Reply::Text("\0\0CONVEYOR_LINE_7\0"s));
   ASSERT_EQ(Engine().ReturnProgramName(), 0);
   ASSERT_EQ(Engine().Logon(), 0);
   // "CONVEYOR"
   EXPECT_EQ(Hex(LastRequest().mailbox),
             kCpu + "01 01 20 02 43 4F 4E 56 45 59 4F 52 00 40 00 00");
-  zvp.Reply("ReturnProgramName", Reply::Text(std::string("\0\0LOGIC\0", 8)));
+  zvp.Reply("ReturnProgramName", Reply::Text("\0\0LOGIC\0"s));
   ASSERT_EQ(Engine().ReturnProgramName(), 0);
   ASSERT_EQ(Engine().Logon(), 0);
   EXPECT_EQ(Hex(LastRequest().mailbox),

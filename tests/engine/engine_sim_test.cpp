@@ -1,0 +1,236 @@
+// End to end: the engine with the real libzvp, over a pseudo-terminal, with
+// the stand-in target answering. The engine's own waits go to a fake clock;
+// the line's time-outs are real, so the baud search takes some seconds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/update_engine.h"
+#include "fake_window.h"
+#include "firmware/firmware_descriptor.h"
+#include "journal.h"
+#include "zvp.h"
+#include "zvpsim/simulator.h"
+
+namespace engine_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr int kPort = 7;
+constexpr const char* kSimType = "ZVPSIM";
+
+class EngineSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tessaran-engine-sim-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    configHome_ = pattern;
+    ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+    descriptor.Target = kSimType;
+    settings.ApplyDescriptor(0, 19200, 60, 60);
+  }
+  void TearDown() override {
+    engine_.reset();
+    sim_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(configHome_, ec);
+  }
+
+  void StartTarget(const zvpsim::Scenario& s) {
+    sim_ = std::make_unique<zvpsim::Simulator>(s);
+    std::string error;
+    ASSERT_EQ(sim_->Start(kPort, &error), 0) << error;
+  }
+
+  engine::CUpdateEngine& Engine() {
+    if (!engine_) {
+      engine_ = std::make_unique<engine::CUpdateEngine>(window, descriptor, settings,
+                                                        engine::RealZvpApi(), clock);
+    }
+    return *engine_;
+  }
+
+  // Port parameters as the main dialog hands them over, then the connection.
+  int32_t Connect(uint8_t mtt = 0) {
+    Engine().SetPortParameters(kPort, 19200, settings.GetParity(), mtt, settings.GetStopBits());
+    return Engine().Connect();
+  }
+
+  // The requests the target heard, after it has finished serving.
+  std::vector<std::string> Heard() {
+    sim_->Stop();
+    std::vector<std::string> names;
+    for (const auto& e : sim_->Trace()) {
+      if (e.name != "Unheard" && e.name != "Garbage") names.push_back(e.name);
+    }
+    return names;
+  }
+
+  Journal journal;
+  FakeWindow window{journal};
+  FakeClock clock{journal};
+  firmware::FirmwareDescriptor descriptor;
+  engine::ConnectionSettings settings;
+  std::unique_ptr<zvpsim::Simulator> sim_;
+
+ private:
+  std::string configHome_;
+  std::unique_ptr<engine::CUpdateEngine> engine_;
+};
+
+TEST_F(EngineSimTest, BaudSearchFindsTheTargetAt57600) {
+  zvpsim::Scenario s;
+  s.line.baud = 57600;
+  s.startInBootMode = true;
+  StartTarget(s);
+  settings.ApplyDescriptor(0, 115200, 60, 60);
+
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_THAT(window.StatusTexts(),
+              ElementsAre("Trying to connect at 19200 baud ...",
+                          "Trying to connect at 38400 baud ...",
+                          "Trying to connect at 57600 baud ...", "Connected at 57600 baud ..."));
+  EXPECT_EQ(Engine().BaudRate(), 57600u);
+  EXPECT_TRUE(Engine().IsAttached());
+  EXPECT_EQ(Engine().TargetType(), kSimType);
+  EXPECT_THAT(Heard(), ElementsAre("Attach", "SetFlashParameters", "ReturnTargetType"));
+}
+
+TEST_F(EngineSimTest, RunningCpuIsStoppedAndBootedDirectlyWhenTheUserSaysYes) {
+  zvpsim::Scenario s;
+  s.cpuState = 0;
+  StartTarget(s);
+
+  EXPECT_EQ(Connect(), 0);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].buttons, engine::MessageBoxButtons::YesNo);
+  EXPECT_NE(window.boxes[0].text.find("Current CPU State: RUN/ENABLED"), std::string::npos);
+  const zvpsim::TargetState state = sim_->State();
+  EXPECT_EQ(state.cpuState, 2);
+  EXPECT_TRUE(state.cpuFlash.bootMode);
+  EXPECT_THAT(Heard(), ElementsAre("Attach", "SetFlashParameters", "Attach", "SetZvpParameters",
+                                   "ReturnControlInfo", "Logon", "ChangePrivilegeLevel",
+                                   "SetPlcState", "Logoff", "EnterBootMode", "Attach",
+                                   "SetFlashParameters", "ReturnTargetType"));
+  EXPECT_EQ(clock.waits, std::vector<int32_t>{2000});
+}
+
+TEST_F(EngineSimTest, RunningCpuIsLeftAloneWhenTheUserSaysNo) {
+  zvpsim::Scenario s;
+  s.cpuState = 1;
+  StartTarget(s);
+  window.answers = {engine::MessageBoxAnswer::No};
+
+  EXPECT_EQ(Connect(), 3);
+  const zvpsim::TargetState state = sim_->State();
+  EXPECT_EQ(state.cpuState, 1);
+  EXPECT_FALSE(state.cpuFlash.bootMode);
+}
+
+TEST_F(EngineSimTest, PasswordProtectedTargetTakesTheRightPasswordAfterAWrongOne) {
+  zvpsim::Scenario s;
+  s.passwords[4] = "SECRET";
+  StartTarget(s);
+  window.typedPasswords = {"WRONG", "SECRET"};
+
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(window.passwordDialogs, 1);
+  EXPECT_THAT(window.continueResults, ElementsAre(14, 0));
+  ASSERT_EQ(window.dialogBoxes.size(), 1u);
+  EXPECT_EQ(window.dialogBoxes[0].caption, "Incorrect password");
+  EXPECT_TRUE(sim_->State().cpuFlash.bootMode);
+}
+
+TEST_F(EngineSimTest, PasswordDialogCancelledEndsWithThree) {
+  zvpsim::Scenario s;
+  s.passwords[4] = "SECRET";
+  StartTarget(s);
+
+  EXPECT_EQ(Connect(), 3);
+  EXPECT_EQ(Engine().MajorStatus(), 2);
+  EXPECT_EQ(Engine().MinorStatus(), 0xFD);
+  EXPECT_FALSE(sim_->State().cpuFlash.bootMode);
+}
+
+TEST_F(EngineSimTest, ModuleBootsThroughTheGatewayAtItsRackAndSlot) {
+  zvpsim::Scenario s;
+  zvpsim::Module m;
+  m.rack = 2;
+  m.slot = 5;
+  m.targetType = "IOM-16";
+  m.bootStatuses = {1, 0};  // not yet, then done
+  s.modules = {m};
+  StartTarget(s);
+  descriptor.IndirectUpgrade = true;
+  descriptor.Target = "IOM-16";
+  window.rack = 2;
+  window.slot = 5;
+
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_TRUE(Engine().GatewayOpen());
+  EXPECT_EQ(Engine().TargetType(), "IOM-16");
+  EXPECT_EQ(clock.waits, (std::vector<int32_t>{2000, 3000, 2000}));
+  const zvpsim::TargetState state = sim_->State();
+  ASSERT_EQ(state.modules.size(), 1u);
+  EXPECT_EQ(state.modules[0].bootRequests, 2);
+  EXPECT_TRUE(state.modules[0].flash.bootMode);
+  EXPECT_FALSE(state.cpuFlash.bootMode);
+
+  EXPECT_EQ(Engine().CloseGateway(), 0);
+  EXPECT_FALSE(sim_->State().gatewayOpen);
+  EXPECT_THAT(Heard(), ElementsAre("Attach", "ReturnControlInfo", "OpenGateway", "EnterBootMode",
+                                   "CloseGateway", "Attach", "OpenGateway", "EnterBootMode",
+                                   "ReturnTargetType", "CloseGateway"));
+}
+
+TEST_F(EngineSimTest, LinkMovesFrom19200To38400ForTheUpdate) {
+  zvpsim::Scenario s;
+  s.startInBootMode = true;
+  StartTarget(s);
+  descriptor.CanChangeBaud = true;
+  settings.ApplyDescriptor(0, 38400, 60, 60);  // update baud 38400
+
+  EXPECT_EQ(Connect(5), 0);
+  EXPECT_EQ(Engine().BaudRate(), 38400u);
+  EXPECT_THAT(window.StatusTexts(), ElementsAre("Trying to connect at 19200 baud ...",
+                                                "Connected at 19200 baud ..."));
+  const zvpsim::TargetState state = sim_->State();
+  EXPECT_EQ(state.line.baud, 38400u);
+  EXPECT_EQ(state.modemTurnaround, 5);
+  // The target answers at the new rate.
+  EXPECT_EQ(Engine().SetFlashParameters(), 0);
+  EXPECT_THAT(Heard(), ElementsAre("Attach", "SetFlashParameters", "ReturnTargetType", "Attach",
+                                   "ChangeTargetBaud", "Attach", "SetFlashParameters"));
+}
+
+TEST_F(EngineSimTest, TargetOfAnotherTypeEndsTheConnectionWithEleven) {
+  zvpsim::Scenario s;
+  s.startInBootMode = true;
+  s.targetType = "OTHER-CPU";
+  StartTarget(s);
+
+  EXPECT_EQ(Connect(), 11);
+  EXPECT_EQ(Engine().TargetType(), "OTHER-CPU");
+}
+
+TEST_F(EngineSimTest, RenamedCpuTypeIsAccepted) {
+  zvpsim::Scenario s;
+  s.cpuTypeMajor = 0x10;
+  s.cpuTypeMinor = 0x25;
+  s.targetType = "47qmx619";
+  s.targetTypeForm = zvpsim::TargetTypeForm::kMailbox;
+  StartTarget(s);
+  descriptor.Target = "47QMX618";
+
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(Engine().TargetType(), "47QMX618");
+}
+
+}  // namespace
+}  // namespace engine_test
