@@ -8,23 +8,13 @@
 #include "engine/run_state.h"
 #include "engine/update_worker.h"
 #include "engine_fixture.h"
+#include "hooked_window.h"
 #include "release_fixture.h"
 
 namespace engine_test {
 namespace {
 
 using ::testing::ElementsAre;
-
-// Runs a hook on each posted message, on the worker's thread.
-class HookedWindow : public FakeWindow {
- public:
-  using FakeWindow::FakeWindow;
-  std::function<void(const engine::PostedMessage&)> onPost;
-  void PostUpdateMessage(engine::PostedMessage message) override {
-    if (onPost) onPost(message);
-    FakeWindow::PostUpdateMessage(std::move(message));
-  }
-};
 
 class UpdateWorkerTest : public ::testing::Test {
  protected:
