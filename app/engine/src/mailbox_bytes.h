@@ -11,6 +11,9 @@ namespace engine {
 // Reply mailbox: its type byte and the type of a reply followed by text.
 inline constexpr std::size_t kMboxType = 7;
 inline constexpr uint8_t kMboxTypeTextReply = 0x94;
+// Request mailbox type of a request followed by text; its bytes 18-19 then
+// hold the text length.
+inline constexpr uint8_t kMboxTypeTextRequest = 0x80;
 // Where a request sent through a gateway carries the gateway handle.
 inline constexpr std::size_t kMboxGatewayHandle = 12;
 

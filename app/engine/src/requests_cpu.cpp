@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/request_secrets.h"
 #include "engine/update_engine.h"
+#include "mailbox_bytes.h"
 #include "request_kind.h"
 #include "zvp.h"
 
@@ -18,6 +20,9 @@ constexpr int32_t kPrivilegeTemplate = 2;
 constexpr std::size_t kPrivilegeLevelByte = 19;
 constexpr std::size_t kPrivilegePassword = 20;
 constexpr std::size_t kPrivilegePasswordMax = 7;
+// Where a request mailbox names its service, and ChangePrivilegeLevel's code.
+constexpr std::size_t kServiceCodeByte = 18;
+constexpr uint8_t kPrivilegeServiceCode = 0x21;
 constexpr std::size_t kGrantedLevelByte = 27;
 constexpr uint8_t kHighestPasswordLevel = 4;
 constexpr uint8_t kLevelWithoutPassword = 255;
@@ -122,6 +127,14 @@ int32_t CUpdateEngine::SetPlcState(uint8_t state) {
   BeginRequest(kPlcStateTemplate);
   requestMbox_[kPlcStateByte] = state;
   return Exchange(kPlainM);
+}
+
+void HideSecrets(uint8_t* mailbox) {
+  if (mailbox == nullptr || mailbox[kMboxType] == kMboxTypeTextRequest ||
+      mailbox[kServiceCodeByte] != kPrivilegeServiceCode) {
+    return;
+  }
+  std::memset(mailbox + kPrivilegePassword, '*', kPrivilegePasswordMax);
 }
 
 }  // namespace engine
