@@ -78,6 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CpuLockedHasNoMessage", {17, 0, 0, 0, "", ""}, "", "---", "---"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ResultTexts, SuccessTextCarriesTheCompletionMessageOrTheAdvice) {
+  EXPECT_EQ(SuccessText("") + kAnotherDeviceQuestion,
+            "Firmware Update SUCCESSFUL!!\n\nIf required, please power-cycle\nor reset the target "
+            "device.\n\nWould you like to update another device?");
+  EXPECT_EQ(SuccessText("Cycle power on rack 2.") + kAnotherDeviceQuestion,
+            "Firmware Update SUCCESSFUL!!\n\nCycle power on rack 2.\n\nWould you like to update "
+            "another device?");
+}
+
 TEST(ResultTexts, StatusDialogForEveryFailureButTheLockedCpu) {
   EXPECT_FALSE(ShowsStatusDialog(0));
   EXPECT_FALSE(ShowsStatusDialog(17));

@@ -153,6 +153,12 @@ FailureTexts ComposeFailureTexts(const FailureInputs& in) {
   return out;
 }
 
+std::string SuccessText(const std::string& completionMessage) {
+  return std::string("Firmware Update SUCCESSFUL!!\n\n") +
+         (completionMessage.empty() ? "If required, please power-cycle\nor reset the target device."
+                                    : completionMessage);
+}
+
 bool ShowsStatusDialog(int32_t result) {
   return result != kResultOk && result != kResultCpuStateLocked;
 }

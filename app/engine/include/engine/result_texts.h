@@ -30,6 +30,12 @@ FailureTexts ComposeFailureTexts(const FailureInputs& in);
 // The detail text for the status of the last exchange.
 std::string DetailText(int32_t result, int32_t lastStepResult, uint8_t major, uint8_t minor);
 
+// The success text: "Firmware Update SUCCESSFUL!!", a blank line, then the
+// release's completion message, or when it has none the power-cycle advice.
+// The windows program appends its question about another device.
+std::string SuccessText(const std::string& completionMessage);
+inline constexpr const char* kAnotherDeviceQuestion = "\n\nWould you like to update another device?";
+
 // Whether the failure display shows a status dialog for this result (every
 // failure but 17, which its message box has already told the user about).
 bool ShowsStatusDialog(int32_t result);
