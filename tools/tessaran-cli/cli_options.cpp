@@ -1,0 +1,156 @@
+#include "cli_options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+#include "exit_codes.h"
+
+namespace cli {
+namespace {
+
+ParseOutcome Usage(std::string message) { return {kExitUsage, std::move(message)}; }
+ParseOutcome BadValue(std::string message) { return {kExitBadValue, std::move(message)}; }
+
+// A decimal number of the whole text.
+std::optional<int32_t> Number(const std::string& text) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
+using Setter = std::function<ParseOutcome(Options&, const std::string&)>;
+
+Setter Text(std::string Options::*field) {
+  return [field](Options& o, const std::string& v) {
+    o.*field = v;
+    return ParseOutcome{};
+  };
+}
+
+Setter Integer(std::optional<int32_t> Options::*field, const char* name) {
+  return [field, name](Options& o, const std::string& v) {
+    auto n = Number(v);
+    if (!n) return BadValue(std::string(name) + ": not a number: " + v);
+    o.*field = *n;
+    return ParseOutcome{};
+  };
+}
+
+Setter Choice(std::optional<int32_t> Options::*field, const char* name,
+              std::map<std::string, int32_t> choices) {
+  return [field, name, choices](Options& o, const std::string& v) {
+    auto it = choices.find(v);
+    if (it == choices.end()) return BadValue(std::string(name) + ": not one of the choices: " + v);
+    o.*field = it->second;
+    return ParseOutcome{};
+  };
+}
+
+// Options that take a value, by command.
+std::map<std::string, Setter> ValueOptions(Command command) {
+  std::map<std::string, Setter> options{
+      {"--dat", Text(&Options::datPath)},
+      {"--emf-dir", Text(&Options::emfDir)},
+  };
+  if (command != Command::Update) return options;
+  options.insert({
+      {"--port",
+       [](Options& o, const std::string& v) {
+         auto n = Number(v);
+         if (!n || *n < 1 || *n > 255) return BadValue("--port: a COM port number from 1 to 255: " + v);
+         o.port = *n;
+         return ParseOutcome{};
+       }},
+      {"--rack", Integer(&Options::rack, "--rack")},
+      {"--slot", Integer(&Options::slot, "--slot")},
+      {"--connect-baud",
+       [](Options& o, const std::string& v) {
+         if (v != "auto" && !Number(v)) return BadValue("--connect-baud: auto or a rate: " + v);
+         o.connectBaud = v;
+         return ParseOutcome{};
+       }},
+      {"--update-baud",
+       [](Options& o, const std::string& v) {
+         if (!Number(v)) return BadValue("--update-baud: not a rate: " + v);
+         o.updateBaud = v;
+         return ParseOutcome{};
+       }},
+      {"--parity", Choice(&Options::parityIndex, "--parity", {{"none", 0}, {"odd", 1}, {"even", 2}})},
+      {"--stop-bits", Choice(&Options::stopBitsIndex, "--stop-bits", {{"1", 0}, {"2", 1}})},
+      {"--mtt", Integer(&Options::mtt, "--mtt")},
+      {"--t1", Integer(&Options::t1, "--t1")},
+      {"--erase-timeout", Integer(&Options::eraseTimeout, "--erase-timeout")},
+      {"--verify-timeout", Integer(&Options::verifyTimeout, "--verify-timeout")},
+      {"--password-file", Text(&Options::passwordFile)},
+      {"--trace", Text(&Options::traceFile)},
+      {"--report", Text(&Options::reportFile)},
+  });
+  return options;
+}
+
+}  // namespace
+
+ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options) {
+  options = Options{};
+  if (args.empty()) return Usage("no command given");
+  const std::map<std::string, Command> commands{{"update", Command::Update},
+                                                {"check", Command::Check},
+                                                {"ports", Command::Ports},
+                                                {"help", Command::Help},
+                                                {"--help", Command::Help}};
+  auto command = commands.find(args[0]);
+  if (command == commands.end()) return Usage("unknown command: " + args[0]);
+  options.command = command->second;
+  if (options.command == Command::Help) return {};
+
+  const auto valueOptions = ValueOptions(options.command);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--json" && options.command != Command::Ports) {
+      options.json = true;
+    } else if (arg == "--yes" && options.command == Command::Update) {
+      options.yes = true;
+    } else if (arg == "--password") {
+      return Usage("--password: a password on the command line shows in the process list; "
+                   "use --password-file FILE or answer the prompt");
+    } else if (auto setter = valueOptions.find(arg); setter != valueOptions.end()) {
+      if (i + 1 >= args.size()) return Usage(arg + ": a value is missing");
+      if (ParseOutcome o = setter->second(options, args[++i]); o.exitCode != 0) return o;
+    } else {
+      return Usage("unknown option: " + arg);
+    }
+  }
+  if (options.command != Command::Ports && options.datPath.empty()) {
+    return Usage("--dat FILE is required");
+  }
+  return {};
+}
+
+std::string UsageText() {
+  return "Usage:\n"
+         "  tessaran-cli update --dat FILE [--emf-dir DIR] [--port N] [options]\n"
+         "  tessaran-cli check --dat FILE [--emf-dir DIR] [--json]\n"
+         "  tessaran-cli ports\n"
+         "\n"
+         "update options:\n"
+         "  --port N               serial port COM<N> (default 1)\n"
+         "  --rack N, --slot N     module of an indirect upgrade (rack 0 is \"Main\", slots from 1)\n"
+         "  --connect-baud auto|RATE, --update-baud RATE\n"
+         "  --parity none|odd|even, --stop-bits 1|2\n"
+         "  --mtt N (0-255), --t1 MS (0-5000)\n"
+         "  --erase-timeout S, --verify-timeout S (0-600)\n"
+         "  --yes                  answer Yes to the questions about the CPU's state\n"
+         "  --password-file FILE   the level-4 password, if the target asks for one\n"
+         "  --json                 one JSON object per event on standard output\n"
+         "  --trace FILE           every exchange with the target, for diagnosis\n"
+         "  --report FILE          a JSON record of the run\n"
+         "\n"
+         "Exit status: 0 success; 2-26 the update's result; 1 check failed;\n"
+         "65 usage error; 66 bad option value; 67 password file unreadable;\n"
+         "68 trace or report file not writable; 69 release not valid.\n";
+}
+
+}  // namespace cli

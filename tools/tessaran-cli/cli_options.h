@@ -1,0 +1,50 @@
+// The command line of tessaran-cli, parsed into one of its three commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class Command { Help, Update, Check, Ports };
+
+struct Options {
+  Command command = Command::Help;
+  // Release.
+  std::string datPath;
+  std::string emfDir;  // empty: the DAT file's directory
+  // Target.
+  int32_t port = 1;                  // COM<port>
+  std::optional<int32_t> rack;       // 0 = the main rack
+  std::optional<int32_t> slot;       // from 1
+  // Settings; unset ones keep the windows program's values.
+  std::optional<std::string> connectBaud;  // "auto" or a rate
+  std::optional<std::string> updateBaud;
+  std::optional<int32_t> parityIndex;      // 0 none, 1 odd, 2 even
+  std::optional<int32_t> stopBitsIndex;    // 0 one, 1 two
+  std::optional<int32_t> mtt;
+  std::optional<int32_t> t1;
+  std::optional<int32_t> eraseTimeout;
+  std::optional<int32_t> verifyTimeout;
+  // Behaviour.
+  bool yes = false;
+  std::string passwordFile;
+  bool json = false;
+  std::string traceFile;
+  std::string reportFile;
+};
+
+struct ParseOutcome {
+  int exitCode = 0;     // 0: parsed; else kExitUsage or kExitBadValue
+  std::string message;  // what was wrong
+};
+
+// Parses the arguments after the program name.
+ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options);
+
+// The usage text.
+std::string UsageText();
+
+}  // namespace cli

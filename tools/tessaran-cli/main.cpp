@@ -1,0 +1,27 @@
+// tessaran-cli: the headless front end of the update engine.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "check_command.h"
+#include "cli_options.h"
+#include "exit_codes.h"
+#include "ports_command.h"
+#include "update_command.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  cli::Options options;
+  const cli::ParseOutcome parsed = cli::ParseOptions(args, options);
+  if (parsed.exitCode != 0) {
+    std::fprintf(stderr, "tessaran-cli: %s\n\n%s", parsed.message.c_str(), cli::UsageText().c_str());
+    return parsed.exitCode;
+  }
+  switch (options.command) {
+    case cli::Command::Help: std::printf("%s", cli::UsageText().c_str()); return cli::kExitOk;
+    case cli::Command::Check: return cli::RunCheck(options.datPath, options.emfDir, options.json);
+    case cli::Command::Ports: return cli::RunPorts();
+    case cli::Command::Update: return cli::RunUpdate(options);
+  }
+  return cli::kExitUsage;
+}

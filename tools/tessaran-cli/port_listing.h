@@ -1,0 +1,34 @@
+// What the `ports` command reports about COM1 to COM9.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class PortAccess {
+  Missing,     // no such device
+  Denied,      // exists, but this user may not open it
+  Busy,        // another process holds it
+  Available,   // can be opened now
+};
+
+struct PortStatus {
+  int32_t number = 0;        // n of COM<n>
+  std::string device;        // the device COM<n> maps to
+  bool mapped = false;       // through a link in the ports folder
+  std::string linkTarget;    // where that link points
+  PortAccess access = PortAccess::Missing;
+};
+
+// Looks at one port without changing its line settings: the device is
+// opened without becoming the controlling terminal, probed for a lock held
+// elsewhere, and closed again.
+PortStatus ProbePort(int32_t number);
+
+// One line per port, and the hint about the dialout group when a port is
+// denied.
+std::string FormatPortListing(const std::vector<PortStatus>& ports, const std::string& portsFolder);
+
+}  // namespace cli

@@ -1,0 +1,55 @@
+#include "run_report.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "json_object.h"
+
+namespace cli {
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string RunRecordJson(const RunRecord& r) {
+  std::string files = "[";
+  for (const ReportedFile& f : r.files) {
+    if (files.size() > 1) files += ",";
+    files += JsonObject().Add("name", f.name).Add("path", f.path).Add("sha256", f.sha256).Text();
+  }
+  files += "]";
+  return JsonObject()
+      .Add("start", r.startTime)
+      .Add("end", r.endTime)
+      .Add("user", r.user)
+      .Add("port", r.port)
+      .Add("rack", r.rack)
+      .Add("slot", r.slot)
+      .Add("dat", r.datPath)
+      .Add("emfDir", r.emfDir)
+      .Add("build", r.buildId)
+      .Add("target", r.target)
+      .AddRaw("files", files)
+      .Add("recordsStored", r.recordsStored)
+      .Add("bytesStored", r.bytesStored)
+      .Add("result", r.result)
+      .Add("message", r.message)
+      .Add("major", r.majorText)
+      .Add("minor", r.minorText)
+      .Text();
+}
+
+bool WriteRunRecord(const std::string& path, const RunRecord& record) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  const std::string text = RunRecordJson(record) + "\n";
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace cli

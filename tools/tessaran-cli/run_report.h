@@ -1,0 +1,43 @@
+// A JSON record of one update run, for traceability: who updated which
+// device with which firmware images, and how it ended. Never a password.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct ReportedFile {
+  std::string name;
+  std::string path;
+  std::string sha256;
+};
+
+struct RunRecord {
+  std::string startTime;  // ISO 8601, UTC
+  std::string endTime;
+  std::string user;
+  int32_t port = 0;
+  int32_t rack = 0;
+  int32_t slot = 0;
+  std::string datPath;
+  std::string emfDir;
+  std::string buildId;
+  std::string target;
+  std::vector<ReportedFile> files;
+  int32_t recordsStored = 0;  // as the last progress message counted them
+  int32_t bytesStored = 0;
+  int32_t result = 0;
+  std::string message;
+  std::string majorText;
+  std::string minorText;
+};
+
+// The current time as "2026-12-13T01:02:03Z".
+std::string UtcNow();
+std::string RunRecordJson(const RunRecord& record);
+// Writes the record to `path`; false if it cannot be written.
+bool WriteRunRecord(const std::string& path, const RunRecord& record);
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+// How a run shows itself: a progress line redrawn in place on a terminal,
+// plain lines otherwise, or one JSON object per event for programs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/message_box.h"
+
+namespace cli {
+
+struct RunTotals {
+  int32_t records = 0;
+  int32_t bytes = 0;
+};
+
+class RunView {
+ public:
+  virtual ~RunView() = default;
+  virtual void Status(const std::string& text) = 0;
+  virtual void Progress(int32_t records, int32_t bytes) = 0;
+  virtual void Connected() = 0;
+  // A question of the engine and the answer it got (empty for an OK box).
+  virtual void Question(const engine::MessageBoxRequest& box, const std::string& answer) = 0;
+  // Something the command line itself says (abort requested, ...).
+  virtual void Notice(const std::string& text) = 0;
+  virtual void Finished(int32_t result, const std::string& message, const std::string& majorText,
+                        const std::string& minorText) = 0;
+};
+
+enum class ViewKind { Terminal, Plain, Json };
+
+std::unique_ptr<RunView> MakeRunView(ViewKind kind, RunTotals totals, FILE* out, FILE* err);
+
+// The terminal's progress line: bar, percent, records and bytes against the
+// totals, rate and time left.
+std::string ProgressLine(int32_t records, int32_t bytes, RunTotals totals, double elapsedSeconds);
+
+}  // namespace cli

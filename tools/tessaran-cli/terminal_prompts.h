@@ -1,0 +1,39 @@
+// The command line's answers to the engine's questions: the Yes/No boxes
+// about the CPU's state, OK boxes, and the level-4 password.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/message_box.h"
+
+namespace cli {
+
+class TerminalPrompts {
+ public:
+  // `assumeYes`: --yes. `interactive`: standard input is a terminal.
+  // `passwordFromFile`: the password read from --password-file, if any.
+  TerminalPrompts(bool assumeYes, bool interactive, std::optional<std::string> passwordFromFile);
+  ~TerminalPrompts();
+
+  // Yes/No: Yes with --yes, else asked on the terminal, else No (an
+  // unattended run never changes a CPU's state by surprise). OK boxes: OK.
+  engine::MessageBoxAnswer Answer(const engine::MessageBoxRequest& box);
+  // The password for one press of Continue; none to cancel. A password from
+  // a file is offered once: if the target refuses it, the dialog cancels.
+  std::optional<std::string> Password();
+  // Why the last Password() gave none, for the user.
+  const std::string& PasswordNote() const { return passwordNote_; }
+
+ private:
+  bool assumeYes_;
+  bool interactive_;
+  std::optional<std::string> fromFile_;
+  bool fileUsed_ = false;
+  std::string passwordNote_;
+};
+
+// Reads the first line of `path` (without its line end). None if unreadable.
+std::optional<std::string> ReadPasswordFile(const std::string& path);
+
+}  // namespace cli

@@ -1,0 +1,27 @@
+// `tessaran-cli update`: one whole update through the engine's worker, with
+// the windows program's settings, texts and results.
+#pragma once
+
+#include <string>
+
+#include "cli_options.h"
+#include "engine/connection_settings.h"
+#include "firmware/firmware_descriptor.h"
+
+namespace cli {
+
+// Applies the command line's settings over the values that the release
+// gives, checked as the settings dialog checks them. Empty, or the message
+// for the first value out of range.
+std::string ApplySettingOptions(const Options& options, engine::ConnectionSettings& settings);
+
+// Checks --rack and --slot against the release: only an indirect upgrade
+// addresses a module, within MaxRacks and MaxSlots. Empty, or the message.
+std::string CheckModuleOptions(const Options& options,
+                               const firmware::FirmwareDescriptor& descriptor);
+
+// Runs the command; returns the exit status (the update's result, or a
+// command line code above 64).
+int RunUpdate(const Options& options);
+
+}  // namespace cli
