@@ -30,7 +30,10 @@ std::string HumanBytesPerSecond(double rate) {
 class PlainView : public RunView {
  public:
   PlainView(RunTotals totals, FILE* out, FILE* err) : totals_(totals), out_(out), err_(err) {}
-  void Status(const std::string& text) override { std::fprintf(out_, "%s\n", text.c_str()); }
+  void Status(const std::string& text) override {
+    std::fprintf(out_, "%s\n", text.c_str());
+    std::fflush(out_);
+  }
   void Progress(int32_t records, int32_t bytes) override {
     const int tenth = totals_.records > 0 ? static_cast<int>(10LL * records / totals_.records) : 10;
     if (tenth == lastTenth_) return;
@@ -38,6 +41,7 @@ class PlainView : public RunView {
     std::fprintf(out_, "%d/%d records, %d/%d bytes\n", static_cast<int>(records),
                  static_cast<int>(totals_.records), static_cast<int>(bytes),
                  static_cast<int>(totals_.bytes));
+    std::fflush(out_);
   }
   void Connected() override {}
   void Question(const engine::MessageBoxRequest& box, const std::string& answer) override {

@@ -10,7 +10,6 @@
 #include "check_command.h"
 #include "cli_window.h"
 #include "engine/result_texts.h"
-#include "engine/run_state.h"
 #include "engine/setting_ranges.h"
 #include "engine/update_worker.h"
 #include "exchange_trace.h"
@@ -98,8 +97,7 @@ RunState ServeWorker(WorkerEvents& events, engine::CUpdateEngine& engine, Termin
     }
     const engine::PostedMessage& m = event->posted;
     // Nothing overwrites the aborting display.
-    const int32_t state = engine.GetRunState();
-    const bool running = state == engine::kRunConnecting || state == engine::kRunUpdating;
+    const bool running = !abortSent;
     if (m.message == engine::WM_UPDATE_STATUS && running) view.Status(m.text);
     if (m.message == engine::WM_UPDATE_PROGRESS) {
       run.records = static_cast<int32_t>(m.wParam);

@@ -1,0 +1,126 @@
+// The command line's own pieces: options, settings checks, progress line,
+// JSON text and SHA-256.
+#include <gtest/gtest.h>
+
+#include "check_command.h"
+#include "cli_options.h"
+#include "exit_codes.h"
+#include "json_object.h"
+#include "run_view.h"
+#include "sha256.h"
+#include "update_command.h"
+
+namespace cli {
+namespace {
+
+TEST(CliOptions, UsageAndValueErrorsHaveTheirCodes) {
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{}, kExitUsage},
+      {{"flash"}, kExitUsage},
+      {{"update"}, kExitUsage},
+      {{"update", "--dat"}, kExitUsage},
+      {{"update", "--dat", "f.dat", "--bogus"}, kExitUsage},
+      {{"update", "--dat", "f.dat", "--password", "x"}, kExitUsage},
+      {{"check", "--dat", "f.dat", "--port", "2"}, kExitUsage},
+      {{"update", "--dat", "f.dat", "--port", "0"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--port", "COM2"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--parity", "mark"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--stop-bits", "1.5"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--connect-baud", "fast"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--mtt", "12x"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--port", "3", "--yes", "--json"}, 0},
+      {{"ports"}, 0},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    const ParseOutcome outcome = ParseOptions(c.args, o);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << (c.args.empty() ? "" : c.args.back());
+    EXPECT_EQ(outcome.message.empty(), c.exitCode == 0);
+  }
+  Options o;
+  ASSERT_EQ(ParseOptions({"update", "--dat", "a.dat", "--port", "3", "--parity", "even",
+                          "--stop-bits", "2", "--connect-baud", "auto"},
+                         o).exitCode,
+            0);
+  EXPECT_EQ(o.port, 3);
+  EXPECT_EQ(o.parityIndex, 2);
+  EXPECT_EQ(o.stopBitsIndex, 1);
+  EXPECT_EQ(o.connectBaud, "auto");
+}
+
+TEST(CliSettings, ValuesAreCheckedAsTheSettingsDialogChecksThem) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;  // "" when accepted
+  } cases[] = {
+      {{"--mtt", "255", "--t1", "5000", "--erase-timeout", "600", "--verify-timeout", "0"}, ""},
+      {{"--mtt", "256"}, "Modem Turnaround Time should be between 0 and 255 (sec)"},
+      {{"--t1", "-1"}, "ZVP T1 should be between 0 and 5000 (mSec)"},
+      {{"--verify-timeout", "601"}, "Checksum Verify Timeout should be between 0 and 600 (sec)"},
+      {{"--erase-timeout", "900"}, "Flash Erase Timeout should be between 0 and 600 (sec)"},
+      {{"--update-baud", "38400"}, ""},
+      {{"--update-baud", "57600"},
+       "--update-baud: 57600 is not offered for this release (300 to 38400 baud, the rates of the "
+       "baud table)"},
+      {{"--connect-baud", "14400"},
+       "--connect-baud: 14400 is not offered for this release (300 to 38400 baud, the rates of the "
+       "baud table)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"update", "--dat", "f.dat"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Options o;
+    ASSERT_EQ(ParseOptions(args, o).exitCode, 0);
+    engine::ConnectionSettings s;
+    s.ApplyDescriptor(0, 38400, 60, 60);
+    EXPECT_EQ(ApplySettingOptions(o, s), c.message) << c.args[0];
+  }
+}
+
+TEST(CliSettings, ModulesOnlyForIndirectReleasesWithinTheirRacksAndSlots) {
+  firmware::FirmwareDescriptor d;
+  d.MaxRacks = 3;
+  d.MaxSlots = 5;
+  Options o;
+  EXPECT_EQ(CheckModuleOptions(o, d), "");
+  o.rack = 1;
+  EXPECT_EQ(CheckModuleOptions(o, d), "--rack, --slot: this release does not update modules in a rack");
+  d.IndirectUpgrade = true;
+  EXPECT_EQ(CheckModuleOptions(o, d), "");
+  o.rack = 3;
+  EXPECT_EQ(CheckModuleOptions(o, d), "--rack: 0 (Main) to 2 for this release");
+  o.rack = 0;
+  o.slot = 6;
+  EXPECT_EQ(CheckModuleOptions(o, d), "--slot: 1 to 5 for this release");
+}
+
+TEST(CliProgress, LineShowsBarCountsRateAndTimeLeft) {
+  EXPECT_EQ(ProgressLine(50, 5120, {100, 10240}, 2.0),
+            "[############............]  50%  50/100 records  5120/10240 bytes  2.5 KiB/s  0:02 left");
+  EXPECT_EQ(ProgressLine(0, 0, {100, 10240}, 0.0),
+            "[........................]   0%  0/100 records  0/10240 bytes  0.0 KiB/s  --:-- left");
+}
+
+TEST(CliJson, StringsAreEscaped) {
+  EXPECT_EQ(JsonString("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
+  EXPECT_EQ(JsonObject().Add("n", int32_t{3}).Add("ok", true).Add("s", "x").Text(),
+            "{\"n\":3,\"ok\":true,\"s\":\"x\"}");
+}
+
+TEST(CliSha256, KnownDigests) {
+  const auto hex = [](const std::string& s) {
+    return Sha256Hex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  };
+  EXPECT_EQ(hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+}  // namespace
+}  // namespace cli
