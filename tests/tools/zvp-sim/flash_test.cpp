@@ -210,7 +210,7 @@ TEST_F(SimTest, ModuleBehindTheGatewayBootsAndIsUpdated) {
   EXPECT_EQ(stale.result, 2);
   EXPECT_EQ(stale.minor, 0xCF);
   ASSERT_TRUE(sim_->WaitForTrace(11, kExchangeMs));
-  const TraceEntry& store = sim_->Trace()[6];
+  const TraceEntry store = sim_->Trace()[6];
   EXPECT_EQ(store.request, Request::kStoreRecord);
   EXPECT_EQ(store.rack, 2);
   EXPECT_EQ(store.slot, 5);

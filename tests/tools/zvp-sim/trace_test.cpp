@@ -49,10 +49,12 @@ TEST_F(SimTest, TraceFileHasOneJsonLinePerExchange) {
            "\"result\":\"attached\""}},
       {2, {"\"request\":\"ReturnControlInfo\"", "\"frame\":\"M\"",
            "\"mailbox\":\"00 00 00 00 00 00 00 C0 10 3A 00 00 10 0A 00 00 01 01 43",
-           "\"text_length\":0", "\"answer\":\"text\"", "\"result\":\"state 2\""}},
+           "\"text_length\":0", "\"answer\":\"text\"",
+           "\"reply_mailbox\":\"00 00 00 00 00 00 00 94 10 3A 00 00 10 0A 00 00 01 01 0C 00",
+           "\"reply_text_length\":12", "\"result\":\"state 2\""}},
       {3, {"\"request\":\"EnterBootMode\"", "\"answer\":\"reply\"", "\"result\":\"boot status 0\""}},
       {4, {"\"request\":\"StoreRecord\"", "\"frame\":\"F\"", "\"text_length\":8", "\"record\":1",
-           "\"answer\":\"error\",\"major\":19,\"minor\":250", "\"result\":\"bad checksum\"}"}},
+           "\"answer\":\"error\"", "\"major\":19,\"minor\":250", "\"result\":\"bad checksum\"}"}},
   };
   for (const auto& e : expected) {
     for (const char* part : e.parts) {

@@ -116,6 +116,8 @@ void Server::ServeMailbox() {
     c_.io.SetSettings(*a.newLine);
   }
   e.answer = AnswerName(a, hits.reject);
+  e.replyMailbox = a.mailbox;
+  e.replyText = a.text;
   e.major = a.status.major;
   e.minor = a.status.minor;
   e.result = a.result;

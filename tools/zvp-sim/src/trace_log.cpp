@@ -135,6 +135,12 @@ std::string TraceJson(const TraceEntry& e) {
   }
   out += ",\"answer\":";
   AppendJsonString(out, e.answer);
+  if (e.replyMailbox != std::array<uint8_t, 32>{}) {
+    out += ",\"reply_mailbox\":";
+    AppendJsonString(out, Hex(e.replyMailbox.data(), e.replyMailbox.size()));
+    std::snprintf(number, sizeof number, ",\"reply_text_length\":%zu", e.replyText.size());
+    out += number;
+  }
   if (e.answer == "error") {
     std::snprintf(number, sizeof number, ",\"major\":%u,\"minor\":%u", e.major, e.minor);
     out += number;

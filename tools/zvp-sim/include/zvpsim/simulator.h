@@ -39,6 +39,8 @@ struct TraceEntry {
   // What the target sent back: "ack" (attach reply), "reply", "text",
   // "error", "rejected", "nak", "silence", "none" (the PC stopped first).
   std::string answer;
+  std::array<uint8_t, 32> replyMailbox{};  // what the target sent (zeros when it sent none)
+  std::vector<uint8_t> replyText;          // the text that followed it
   uint8_t major = 0;            // status of an error reply
   uint8_t minor = 0;
   // What it did: "attached", "erased", "stored", "verified", "bad checksum",
