@@ -1,0 +1,184 @@
+#include "dialog_template.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <vector>
+
+#include "artwork.h"
+#include "clickable_picture.h"
+#include "dialog_units.h"
+
+namespace ui {
+namespace {
+
+// Room between a plain border and the text inside it.
+constexpr int kBorderedTextMargin = 3;
+
+bool TakesFocus(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::CheckBox:
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+    case ControlKind::DropDownList:
+    case ControlKind::PasswordEdit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HasMnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == u'&') {
+      if (text[i + 1] != u'&') return true;
+      ++i;  // "&&" is a literal ampersand
+    }
+  }
+  return false;
+}
+
+QLabel* MakeLabel(const ControlSpec& spec, QWidget* parent) {
+  auto* label = new QLabel(ResourceText(spec.text), parent);
+  label->setTextFormat(Qt::PlainText);
+  switch (spec.kind) {
+    case ControlKind::CenteredLabel:
+      label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+      label->setWordWrap(true);
+      break;
+    case ControlKind::SunkenLabel:
+      label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      break;
+    case ControlKind::SunkenCenteredLabel:
+      label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      label->setAlignment(Qt::AlignCenter);
+      break;
+    case ControlKind::BorderedLabel:
+      label->setFrameStyle(QFrame::Box | QFrame::Plain);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setMargin(kBorderedTextMargin);
+      label->setWordWrap(true);
+      break;
+    default:
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(true);
+      break;
+  }
+  return label;
+}
+
+QWidget* MakePicture(const ControlSpec& spec, QWidget* parent, const QSize& area) {
+  QLabel* picture = spec.kind == ControlKind::ClickablePicture ? new ClickablePicture(parent)
+                                                                : new QLabel(parent);
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setPixmap(Bitmap(spec.image, area));
+  return picture;
+}
+
+QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QRect& rect) {
+  const QString text = ResourceText(spec.text);
+  switch (spec.kind) {
+    case ControlKind::GroupBox:
+      return new QGroupBox(text, parent);
+    case ControlKind::CheckBox:
+      return new QCheckBox(text, parent);
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: {
+      auto* button = new QPushButton(text, parent);
+      button->setDefault(spec.kind == ControlKind::DefaultPushButton);
+      return button;
+    }
+    case ControlKind::DropDownList:
+      return new QComboBox(parent);
+    case ControlKind::Picture:
+    case ControlKind::ClickablePicture:
+      return MakePicture(spec, parent, rect.size());
+    case ControlKind::BlackFrame: {
+      auto* frame = new QFrame(parent);
+      frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+      QPalette palette = frame->palette();
+      palette.setColor(QPalette::WindowText, Qt::black);
+      frame->setPalette(palette);
+      return frame;
+    }
+    case ControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setTextVisible(false);
+      return bar;
+    }
+    case ControlKind::PasswordEdit: {
+      auto* edit = new QLineEdit(parent);
+      edit->setEchoMode(QLineEdit::Password);
+      return edit;
+    }
+    default:
+      return MakeLabel(spec, parent);
+  }
+}
+
+// A drop-down list shows as one line as high as the style wants it; the
+// template's height is what the opened list may cover.
+void PlaceDropDownList(QComboBox& list, const QRect& rect) {
+  const int closedHeight = list.sizeHint().height();
+  list.setGeometry(rect.x(), rect.y(), rect.width(), closedHeight);
+  const int lineHeight = list.fontMetrics().height();
+  list.setMaxVisibleItems(std::max(1, (rect.height() - closedHeight) / std::max(1, lineHeight)));
+}
+
+}  // namespace
+
+QWidget* DialogControls::Get(int id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
+}
+
+QString ResourceText(const char* text) {
+  QString s = QString::fromUtf8(text);
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return s;
+}
+
+DialogUnits UnitsOf(const QWidget& dialog) { return DialogUnits(dialog.font()); }
+
+DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec) {
+  dialog.setFont(DialogFont());
+  dialog.setWindowTitle(QString::fromUtf8(spec.caption));
+  const DialogUnits units = UnitsOf(dialog);
+  dialog.setFixedSize(units.X(spec.width), units.Y(spec.height));
+
+  DialogControls controls;
+  std::vector<QWidget*> created;
+  for (const ControlSpec& c : spec.controls) {
+    const QRect rect = units.Rect(c.x, c.y, c.width, c.height);
+    QWidget* widget = MakeControl(c, &dialog, rect);
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      PlaceDropDownList(*list, rect);
+    } else {
+      widget->setGeometry(rect);
+    }
+    widget->setVisible(!c.hidden);
+    created.push_back(widget);
+    if (c.id != kNoId) controls.Add(c.id, widget);
+  }
+
+  // Mnemonic labels lead to the next control that takes the focus.
+  for (size_t i = 0; i < spec.controls.size(); ++i) {
+    auto* label = qobject_cast<QLabel*>(created[i]);
+    if (label == nullptr || !HasMnemonic(label->text())) continue;
+    for (size_t j = i + 1; j < spec.controls.size(); ++j) {
+      if (TakesFocus(spec.controls[j].kind)) {
+        label->setBuddy(created[j]);
+        break;
+      }
+    }
+  }
+  return controls;
+}
+
+}  // namespace ui

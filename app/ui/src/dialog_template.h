@@ -1,0 +1,84 @@
+// Dialog templates: each dialog of the program is described as a table of
+// controls with their ids, texts and places in dialog units, and built from
+// that table into Qt widgets.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <span>
+
+class QDialog;
+class QWidget;
+
+namespace ui {
+
+class DialogUnits;
+
+// Id of the static controls that the code never addresses.
+inline constexpr int kNoId = -1;
+
+enum class ControlKind {
+  Label,                // left-aligned text, words wrapped
+  CenteredLabel,        // centred text, words wrapped
+  SunkenLabel,          // one line of text in a sunken frame
+  SunkenCenteredLabel,  // the same, centred
+  BorderedLabel,        // words wrapped inside a plain border
+  GroupBox,
+  CheckBox,
+  PushButton,
+  DefaultPushButton,
+  DropDownList,         // a non-editable list that drops down
+  Picture,              // an image centred in its rectangle
+  ClickablePicture,     // the same, reporting clicks
+  BlackFrame,           // a black rectangle outline
+  ProgressBar,
+  PasswordEdit,         // one line, typed characters hidden
+};
+
+struct ControlSpec {
+  int id = kNoId;
+  ControlKind kind = ControlKind::Label;
+  // The resource text: "&" marks a mnemonic, "\r\n" or "\n" ends a line.
+  const char* text = "";
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;  // for a drop-down list: the height of the opened list
+  int image = 0;   // pictures: the image's resource number
+  bool hidden = false;
+};
+
+struct DialogTemplate {
+  const char* caption;
+  int width;
+  int height;
+  std::span<const ControlSpec> controls;
+};
+
+// The built controls, by id.
+class DialogControls {
+ public:
+  QWidget* Get(int id) const;
+  template <typename T>
+  T* As(int id) const {
+    return static_cast<T*>(Get(id));
+  }
+  void Add(int id, QWidget* widget) { byId_[id] = widget; }
+
+ private:
+  std::map<int, QWidget*> byId_;
+};
+
+// A resource text as Qt shows it: "\r\n" becomes "\n".
+QString ResourceText(const char* text);
+
+// Sets the dialog's font, caption and fixed size and creates its controls in
+// template order (so the tab order follows the template, and later controls
+// lie above earlier ones). A label with a mnemonic hands the focus to the
+// next control of the template that can take it.
+DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec);
+
+// The units the dialog's font gives.
+DialogUnits UnitsOf(const QWidget& dialog);
+
+}  // namespace ui

@@ -1,0 +1,167 @@
+// CUpdateDlg, the program's main window: the firmware files, the port, rack
+// and slot, Update and Abort, the progress of a running update and its
+// result. It is also the window the update engine works for: it implements
+// engine::WindowServices, receives the worker's four messages as posted
+// events and shows the worker's message boxes and password dialog on the
+// user-interface thread.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "dialog_template.h"
+#include "engine/connection_settings.h"
+#include "engine/update_engine.h"
+#include "engine/update_worker.h"
+#include "engine/window_services.h"
+#include "firmware/firmware_descriptor.h"
+#include "private_profile.h"
+#include "ui_state.h"
+#include "user_profile.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace ui {
+
+struct AppResources;
+class MainWindowCues;
+
+class CUpdateDlg : public QDialog, public engine::WindowServices {
+  Q_OBJECT
+
+ public:
+  // Reads the profile's user section (stamping the profile's version) and
+  // initialises the window: the user's saved choices, the firmware files
+  // and the first state.
+  explicit CUpdateDlg(const AppResources& resources, QWidget* parent = nullptr);
+  ~CUpdateDlg() override;
+
+  // --- State and display ----------------------------------------------------
+  void SetUiState(int32_t state);
+  int32_t UiState() const { return uiState_; }
+  void SetStatusText(const QString& text);
+  // One progress message: the bar, the counters, the percentage, the title.
+  void ShowProgress(uint32_t records, int64_t bytes);
+  // The update status dialog for a failed run (none for result 17).
+  void ShowUpdateFailure(int32_t result);
+
+  // --- Commands -------------------------------------------------------------
+  void OnUpdateClicked();
+  void OnAdvancedClicked();
+  void OnDatIconClicked();
+  void OnEmfIconClicked();
+
+  // --- engine::WindowServices -------------------------------------------------
+  void PostUpdateMessage(engine::PostedMessage message) override;
+  void SetBusyCursor(int32_t shape) override;
+  int32_t GetSelectedRack() override;
+  int32_t GetSelectedSlot() override;
+  engine::MessageBoxAnswer ShowMessageBox(const engine::MessageBoxRequest& box) override;
+  engine::PasswordDialogEnd RunPasswordDialog(
+      const engine::PasswordContinueHandler& onContinue) override;
+  int32_t GetTimeoutMs(int32_t index) override;
+
+  // --- What the window owns -----------------------------------------------------
+  firmware::FirmwareDescriptor& Descriptor() { return descriptor_; }
+  engine::ConnectionSettings& Settings() { return settings_; }
+  engine::CUpdateEngine& Engine() { return engine_; }
+  const std::string& UserSection() const { return userSection_; }
+  const std::string& WorkDir() const { return workDir_; }
+  // A control by its template id.
+  QWidget* Control(int id) const { return controls_.Get(id); }
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  // Escape: swallowed, so it never closes the window.
+  void reject() override;
+
+ private:
+  void BindControls();
+  void ConnectCommands();
+  void InitDialog();
+  void LoadFirmwareFiles();
+  void ApplyUserSettings(const UserSettings& settings);
+  void ApplyAdvancedLayout();
+  void ApplyRackSlotMode(bool indirect, bool relayout);
+  void FillRackSlotLists(bool indirect);
+  void SetReadyOrNotReady();
+  void SetCountersIdle();
+  void FocusHelpIfNone();
+  void SetCloseAllowed(bool allowed);
+  void StoreUserSettings();
+  void OnUpdateFinished(int32_t result);
+  void OnSettingsClicked();
+  void OnAboutClicked();
+  void OnHelpRequested();
+  // Posts a close request, as Quit and the answer No after a success do.
+  void PostCloseRequest();
+  bool IsAdvanced() const;
+
+  const AppResources& resources_;
+  std::unique_ptr<MainWindowCues> cues_;
+  DialogControls controls_;
+
+  // Controls.
+  QFrame* emfFrame_ = nullptr;
+  QFrame* datFrame_ = nullptr;
+  QPushButton* help_ = nullptr;
+  QLabel* animation_ = nullptr;
+  QLabel* bytesLabel_ = nullptr;
+  QLabel* blocksLabel_ = nullptr;
+  QLabel* bytes_ = nullptr;
+  QLabel* blocks_ = nullptr;
+  QLabel* targetText_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  QPushButton* quit_ = nullptr;
+  QCheckBox* advanced_ = nullptr;
+  QLabel* step3_ = nullptr;
+  QLabel* step1_ = nullptr;
+  QGroupBox* stepsGroup_ = nullptr;
+  QLabel* hint_ = nullptr;
+  QLabel* emfIcon_ = nullptr;
+  QLabel* datIcon_ = nullptr;
+  QPushButton* settingsButton_ = nullptr;
+  QLabel* step2_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* slotLabel_ = nullptr;
+  QLabel* rackLabel_ = nullptr;
+  QLabel* percent_ = nullptr;
+  QLabel* comPortLabel_ = nullptr;
+  QComboBox* slotList_ = nullptr;
+  QComboBox* rackList_ = nullptr;
+  QComboBox* comPortList_ = nullptr;
+  QPushButton* update_ = nullptr;
+
+  int32_t uiState_ = UiStateUnset;
+  bool rackSlotMode_ = true;
+  std::string workDir_;
+  firmware::FirmwareDescriptor descriptor_;
+  engine::ConnectionSettings settings_;
+  engine::CUpdateEngine engine_;
+  PrivateProfile profile_;
+  std::string userSection_;
+  bool filesSelectable_ = false;
+  bool closeAllowed_ = true;
+  std::string savedAdvancedDatPath_;
+  std::string savedAdvancedEmfDir_;
+  // The Rack and Slot selections, kept for the worker thread.
+  std::atomic<int32_t> selectedRack_{0};
+  std::atomic<int32_t> selectedSlotIndex_{0};
+  // Last, so that it goes first: a worker still running is waited for while
+  // everything it uses is there.
+  engine::UpdateWorker worker_;
+
+  static constexpr int32_t UiStateUnset = -1;
+};
+
+}  // namespace ui

@@ -1,0 +1,127 @@
+// Update and Abort, and what the window shows of a running update: the
+// worker's messages, the progress, the end.
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "engine/result_texts.h"
+#include "engine/run_state.h"
+#include "engine/update_result.h"
+#include "main_template.h"
+#include "message_boxes.h"
+#include "native_path.h"
+#include "progress_percent.h"
+#include "ui_state.h"
+#include "update_dlg.h"
+#include "update_event.h"
+#include "update_status_dlg.h"
+
+namespace ui {
+namespace {
+
+constexpr const char* kFailedStatus = "Update FAILED!";
+constexpr const char* kSucceededStatus = "Update SUCCESSFUL!";
+constexpr const char* kSuccessCaption = "Update Status";
+
+// One step of the bar. Past its end it starts again from the beginning, as
+// a stepped progress bar does.
+void StepProgress(QProgressBar& bar) {
+  const int next = bar.value() + 1;
+  bar.setValue(next > bar.maximum() ? bar.minimum() : next);
+}
+
+}  // namespace
+
+void CUpdateDlg::OnUpdateClicked() {
+  if (uiState_ == UiReady) {
+    SetUiState(UiConnecting);
+    // Starts the worker on the port parameters and waits for its start
+    // signal; one that does not come closes the link and counts as result 4.
+    const int32_t started = worker_.Start(engine_, *this, descriptor_, settings_,
+                                          comPortList_->currentIndex());
+    if (started != engine::kResultOk) {
+      SetUiState(UiReady);
+      ShowUpdateFailure(started);
+    }
+  } else if (uiState_ == UiConnecting || uiState_ == UiTransferring) {
+    SetUiState(UiAborting);
+    engine::UpdateWorker::RequestAbort(engine_);
+  }
+}
+
+bool CUpdateDlg::event(QEvent* event) {
+  if (UpdateEvent::IsUpdateMessage(event->type())) {
+    const engine::PostedMessage& m = static_cast<UpdateEvent*>(event)->Message();
+    // Tested when handled: once the worker has ended, or the user has asked
+    // to abort, late status and progress messages are dropped.
+    const int32_t run = engine_.GetRunState();
+    const bool running = run == engine::kRunConnecting || run == engine::kRunUpdating;
+    switch (m.message) {
+      case engine::WM_UPDATE_STATUS:
+        if (running) SetStatusText(QString::fromStdString(m.text));
+        break;
+      case engine::WM_UPDATE_PROGRESS:
+        if (running) ShowProgress(static_cast<uint32_t>(m.wParam), m.lParam);
+        break;
+      case engine::WM_UPDATE_CONNECTED:
+        SetUiState(UiTransferring);
+        break;
+      case engine::WM_UPDATE_FINISHED:
+        OnUpdateFinished(static_cast<int32_t>(m.lParam));
+        break;
+      default:
+        break;
+    }
+  }
+  return QDialog::event(event);
+}
+
+void CUpdateDlg::SetStatusText(const QString& text) { statusLine_->setText(text); }
+
+void CUpdateDlg::ShowProgress(uint32_t records, int64_t bytes) {
+  StepProgress(*progress_);
+  blocks_->setText(QStringLiteral("%1/%2").arg(static_cast<int32_t>(records)).arg(descriptor_.TotalRecords));
+  bytes_->setText(QStringLiteral("%1/%2").arg(bytes).arg(descriptor_.TotalBytes));
+  const int32_t percent = ProgressPercent(records, descriptor_.TotalRecords);
+  percent_->setText(QStringLiteral("%1%").arg(percent));
+  setWindowTitle(QStringLiteral("[%1%] %2").arg(percent).arg(QString::fromUtf8(kProgramCaption)));
+}
+
+void CUpdateDlg::OnUpdateFinished(int32_t result) {
+  setWindowTitle(QString::fromUtf8(kProgramCaption));
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+  if (result != engine::kResultOk) {
+    SetBusyCursor(engine::kCursorArrow);
+    SetStatusText(QString::fromUtf8(kFailedStatus));
+    ShowUpdateFailure(result);
+    SetUiState(UiReady);
+    return;
+  }
+  SetUiState(UiReady);
+  SetStatusText(QString::fromUtf8(kSucceededStatus));
+  const std::string text =
+      engine::SuccessText(descriptor_.CompletionMsg) + engine::kAnotherDeviceQuestion;
+  const auto answer =
+      ShowPlainMessageBox(this, QString::fromUtf8(kSuccessCaption), QString::fromStdString(text),
+                     QMessageBox::Information, QMessageBox::Yes | QMessageBox::No);
+  if (answer == QMessageBox::No) PostCloseRequest();
+}
+
+void CUpdateDlg::ShowUpdateFailure(int32_t result) {
+  if (!engine::ShowsStatusDialog(result)) return;
+  engine::FailureInputs in;
+  in.result = result;
+  in.lastStepResult = engine_.LastStepResult();
+  in.majorStatus = engine_.MajorStatus();
+  in.minorStatus = engine_.MinorStatus();
+  in.expectedTarget = descriptor_.Target;
+  in.actualTarget = engine_.TargetType();
+  CUpdateStatusDlg dialog(in, this);
+  dialog.exec();
+}
+
+}  // namespace ui
+
