@@ -1,0 +1,153 @@
+// The dialogs' layouts, built from their templates with the desktop's font:
+// every text fits its control, so nothing is clipped, cut by a wrap or
+// covered. CTest runs this at 100 % and at 200 % scale and with a larger
+// font.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "dialog_units.h"
+#include "engine/result_texts.h"
+#include "main_template.h"
+#include "password_dlg.h"
+#include "ui_harness.h"
+#include "update_dlg.h"
+#include "update_status_dlg.h"
+#include "updater_app.h"
+
+using namespace ui;
+
+namespace {
+
+// Where a label's text does not fit, or "" when it does.
+QString LabelOverflow(const QLabel& label) {
+  if (label.text().isEmpty() || label.isHidden()) return {};
+  const QRect room = label.contentsRect().adjusted(label.margin(), label.margin(),
+                                                   -label.margin(), -label.margin());
+  int flags = static_cast<int>(label.alignment());
+  if (label.wordWrap()) flags |= Qt::TextWordWrap;
+  if (label.buddy() != nullptr) flags |= Qt::TextShowMnemonic;
+  const QRect needed = label.fontMetrics().boundingRect(room, flags, label.text());
+  if (needed.width() <= room.width() && needed.height() <= room.height()) return {};
+  return QStringLiteral("label \"%1\" needs %2x%3 in %4x%5")
+      .arg(label.text())
+      .arg(needed.width())
+      .arg(needed.height())
+      .arg(room.width())
+      .arg(room.height());
+}
+
+QString ButtonOverflow(const QAbstractButton& button) {
+  const QSize hint = button.sizeHint();
+  // Push buttons keep some of their hint's side margin to themselves.
+  const int slack = qobject_cast<const QPushButton*>(&button) != nullptr ? 8 : 0;
+  if (hint.width() - slack <= button.width() && button.fontMetrics().height() < button.height()) {
+    return {};
+  }
+  return QStringLiteral("button \"%1\" needs %2x%3 in %4x%5")
+      .arg(button.text())
+      .arg(hint.width())
+      .arg(hint.height())
+      .arg(button.width())
+      .arg(button.height());
+}
+
+QStringList Overflows(const QWidget& dialog) {
+  QStringList found;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) found << LabelOverflow(*label);
+  for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) found << ButtonOverflow(*b);
+  for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+    if (group->fontMetrics().horizontalAdvance(group->title()) > group->width()) {
+      found << QStringLiteral("group title \"%1\"").arg(group->title());
+    }
+  }
+  for (const QComboBox* list : dialog.findChildren<QComboBox*>()) {
+    for (int i = 0; i < list->count(); ++i) {
+      if (list->fontMetrics().horizontalAdvance(list->itemText(i)) > list->width() - 24) {
+        found << QStringLiteral("list item \"%1\"").arg(list->itemText(i));
+      }
+    }
+  }
+  found.removeAll(QString());
+  return found;
+}
+
+QLabel* Label(const CUpdateDlg& dlg, int id) { return qobject_cast<QLabel*>(dlg.Control(id)); }
+
+}  // namespace
+
+class LayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { ApplyDialogLook(*qApp); }
+
+  void mainWindowInBothModesAndWithTheLongestTexts() {
+    ui_test::Sandbox box;
+    ui_test::WriteRelease(box.Work(), {.keys = {{"IndirectUpgrade", "YES"}}});
+    UserSettings basic;
+    basic.Advanced = 0;
+    box.SaveUser(basic);
+    CUpdateDlg dlg(ui_test::Resources());
+    dlg.show();
+    QVERIFY2(Overflows(dlg).isEmpty(), qPrintable(Overflows(dlg).join(u'\n')));
+
+    // The widest texts the status line, counters and percentage show.
+    for (const char* status : {"Waiting for target to verify firmware ...",
+                               "Trying to connect at 115200 baud ...",
+                               "Erasing FLASH memory on target ...", "Aborting, please wait ..."}) {
+      dlg.SetStatusText(QString::fromUtf8(status));
+      QCOMPARE(LabelOverflow(*Label(dlg, idc::kStatusLine)), QString());
+    }
+    Label(dlg, idc::kBlocks)->setText(QStringLiteral("99999/99999"));
+    Label(dlg, idc::kBytes)->setText(QStringLiteral("9999999/9999999"));
+    Label(dlg, idc::kPercent)->setText(QStringLiteral("100%"));
+    QVERIFY2(Overflows(dlg).isEmpty(), qPrintable(Overflows(dlg).join(u'\n')));
+
+    QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);
+    QVERIFY(!dlg.Control(idc::kHint)->isHidden());
+    QVERIFY2(Overflows(dlg).isEmpty(), qPrintable(Overflows(dlg).join(u'\n')));
+  }
+
+  void controlsStayInsideTheWindowAndApart() {
+    ui_test::Sandbox box;
+    CUpdateDlg dlg(ui_test::Resources());
+    const QRect inside = dlg.rect();
+    for (const QWidget* w : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      QVERIFY2(inside.contains(w->geometry()), qPrintable(w->metaObject()->className()));
+    }
+    // The drop-down lists end above the counters' frame.
+    const QRect counters = DialogUnits(dlg.font()).Rect(147, 125, 120, 29);
+    for (int id : {idc::kComPort, idc::kRack, idc::kSlot}) {
+      QVERIFY(dlg.Control(id)->geometry().bottom() < counters.top());
+    }
+  }
+
+  void statusDialogWithItsLongestMessages() {
+    for (int result : {2, 6, 11, 21, 23}) {
+      engine::FailureInputs in;
+      in.result = result;
+      in.majorStatus = 19;
+      in.minorStatus = 255;
+      in.expectedTarget = "47QMX618";
+      in.actualTarget = "47QMX619";
+      CUpdateStatusDlg dlg(in, nullptr);
+      dlg.show();
+      QVERIFY2(Overflows(dlg).isEmpty(), qPrintable(Overflows(dlg).join(u'\n')));
+    }
+  }
+
+  void passwordDialog() {
+    CPasswordDlg dlg(nullptr, nullptr);
+    dlg.show();
+    QVERIFY2(Overflows(dlg).isEmpty(), qPrintable(Overflows(dlg).join(u'\n')));
+  }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"

@@ -1,0 +1,176 @@
+#include "ui_harness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include "private_profile.h"
+#include "release_writer.h"
+
+namespace ui_test {
+namespace {
+
+constexpr int kPollMs = 5;
+// About five seconds of polls before an unhandled modal window is closed.
+constexpr int kUnexpectedTicks = 1000;
+
+std::string TestProgramBase() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+}
+
+}  // namespace
+
+Sandbox::Sandbox() {
+  oldDir_ = QDir::currentPath();
+  hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+  QDir(root_.path()).mkpath(QStringLiteral("work"));
+  QDir(root_.path()).mkpath(QStringLiteral("config"));
+  QDir::setCurrent(root_.path() + QStringLiteral("/work"));
+  qputenv("XDG_CONFIG_HOME", (root_.path() + QStringLiteral("/config")).toUtf8());
+}
+
+Sandbox::~Sandbox() {
+  QDir::setCurrent(oldDir_);
+  if (hadConfig_) {
+    qputenv("XDG_CONFIG_HOME", oldConfig_);
+  } else {
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+std::string Sandbox::Work() const { return root_.path().toStdString() + "/work/"; }
+std::string Sandbox::ConfigHome() const { return root_.path().toStdString() + "/config"; }
+std::string Sandbox::ProfilePath() const { return ui::ProfileFilePath(TestProgramBase()); }
+
+std::string Sandbox::MakeDir(const std::string& name) const {
+  const std::string dir = root_.path().toStdString() + "/" + name;
+  QDir().mkpath(QString::fromStdString(dir));
+  return dir;
+}
+
+std::string Sandbox::UserSection() const {
+  ui::PrivateProfile profile(ProfilePath());
+  return ui::GetProfileUser(profile, ui::CurrentUserName());
+}
+
+void Sandbox::SaveUser(const ui::UserSettings& settings) const {
+  ui::PrivateProfile profile(ProfilePath());
+  const std::string section = ui::GetProfileUser(profile, ui::CurrentUserName());
+  ui::SaveUserSettings(profile, section, settings);
+}
+
+ui::UserSettings Sandbox::LoadUser() const {
+  ui::PrivateProfile profile(ProfilePath());
+  return ui::LoadUserSettings(profile, UserSection());
+}
+
+std::string WriteRelease(const std::string& dir, const ReleaseOptions& options) {
+  releasegen::ReleaseSpec spec;
+  spec.outDir = dir;
+  spec.dat.buildId = options.buildId;
+  spec.dat.target = options.target;
+  spec.dat.keys = options.keys;
+  spec.emfCount = options.emfs;
+  spec.recordCount = options.records;
+  spec.recordSizes = {options.recordSize};
+  spec.faults = options.faults;
+  std::string error;
+  if (releasegen::WriteRelease(spec, error) != 0) {
+    qWarning("release not written: %s", error.c_str());
+    return {};
+  }
+  if (!options.writeEmfs) {
+    for (int i = 1; i <= options.emfs; ++i) {
+      QFile::remove(QString::fromStdString(dir + "/" + releasegen::EmfFileName(spec.emfNamePattern, i)));
+    }
+  }
+  return dir + "/" + spec.datName;
+}
+
+ModalAnswerer::ModalAnswerer() {
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+  timer_.start(kPollMs);
+}
+
+ModalAnswerer::~ModalAnswerer() { timer_.stop(); }
+
+ModalAnswerer& ModalAnswerer::Then(Step step) {
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ModalAnswerer& ModalAnswerer::ThenAnswer(QMessageBox::StandardButton button) {
+  return Then([this, button](QWidget* modal) {
+    Record(modal);
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr || box->button(button) == nullptr) {
+      unexpected_ << modal->windowTitle();
+      modal->close();
+      return;
+    }
+    box->button(button)->click();
+  });
+}
+
+void ModalAnswerer::Record(QWidget* modal) {
+  SeenBox seen;
+  seen.caption = modal->windowTitle();
+  seen.owner = modal->parentWidget();
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.buttons = box->standardButtons();
+  }
+  boxes_.push_back(seen);
+}
+
+void ModalAnswerer::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || !modal->isVisible()) {
+    waiting_ = nullptr;
+    waitedTicks_ = 0;
+    return;
+  }
+  if (modal != previous_ && !steps_.empty()) {
+    previous_ = modal;
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    // Run apart from this poll, so a step that opens a modal window of its
+    // own does not keep the polls from handling it.
+    QMetaObject::invokeMethod(
+        modal, [step = std::move(step), modal] { step(modal); }, Qt::QueuedConnection);
+    return;
+  }
+  // A window without a step, or one that stays up after its step.
+  if (modal != waiting_) {
+    waiting_ = modal;
+    waitedTicks_ = 0;
+  } else if (++waitedTicks_ > kUnexpectedTicks) {
+    Record(modal);
+    unexpected_ << modal->windowTitle();
+    modal->close();
+    waiting_ = nullptr;
+  }
+}
+
+const ui::AppResources& Resources() {
+  static const ui::AppResources resources = ui::LoadAppResources();
+  return resources;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qSleep(1);
+  }
+  return true;
+}
+
+}  // namespace ui_test
