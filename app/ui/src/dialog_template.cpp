@@ -147,6 +147,9 @@ QString ResourceText(const char* text) {
 DialogUnits UnitsOf(const QWidget& dialog) { return DialogUnits(dialog.font()); }
 
 DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec) {
+  // A modal dialog's frame: a caption with the window menu and a close box.
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   dialog.setFont(DialogFont());
   dialog.setWindowTitle(QString::fromUtf8(spec.caption));
   const DialogUnits units = UnitsOf(dialog);

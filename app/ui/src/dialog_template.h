@@ -72,7 +72,8 @@ class DialogControls {
 // A resource text as Qt shows it: "\r\n" becomes "\n".
 QString ResourceText(const char* text);
 
-// Sets the dialog's font, caption and fixed size and creates its controls in
+// Sets the dialog's frame (caption, window menu, close box), font, caption
+// text and fixed size and creates its controls in
 // template order (so the tab order follows the template, and later controls
 // lie above earlier ones). A label with a mnemonic hands the focus to the
 // next control of the template that can take it.
