@@ -43,7 +43,7 @@ struct Simulator::Impl {
   mutable std::mutex stateMutex;  // model, devicePath
   std::unique_ptr<TargetModel> model;
   TraceLog trace;
-  PtyLine line;
+  std::unique_ptr<PtyLine> line = std::make_unique<PtyLine>();
   std::string linkPath;
   std::string devicePath;
   int stopPipe[2] = {-1, -1};
@@ -59,15 +59,15 @@ bool Simulator::Impl::StartUp(int port, std::string& error) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
-  if (!line.Open(error)) return false;
-  devicePath = line.DevicePath();
+  if (!line->Open(error)) return false;
+  devicePath = line->DevicePath();
   linkPath = PortLinkPath(port);
   if (!PointPortLink(linkPath, devicePath, error)) return false;
 
   io = std::make_unique<WireIo>(stopPipe[0], [this](std::size_t n, const std::optional<LineSettings>& peer) {
     trace.AddDropped("Unheard", n, PeerText(peer));
   });
-  io->SetLine(&line);
+  io->SetLine(line.get());
   io->SetSettings(scenario.line);
   io->SetPacing(scenario.pacing);
   thread = std::thread([this] {
@@ -79,14 +79,18 @@ bool Simulator::Impl::StartUp(int port, std::string& error) {
 }
 
 void Simulator::Impl::HangUp() {
-  // Runs on the serving thread: the old line dies, a new one takes its place.
+  // Runs on the serving thread. The new line is made and linked first, so
+  // that a PC which sees the old one vanish finds the new one at once.
   std::string error;
-  const bool reopened = line.Open(error);
-  if (reopened) PointPortLink(linkPath, line.DevicePath(), error);
-  io->SetLine(reopened ? &line : nullptr);
-  std::lock_guard lock(stateMutex);
-  devicePath = reopened ? line.DevicePath() : std::string();
-  model->NoteHangUp();
+  auto fresh = std::make_unique<PtyLine>();
+  const bool opened = fresh->Open(error) && PointPortLink(linkPath, fresh->DevicePath(), error);
+  {
+    std::lock_guard lock(stateMutex);
+    devicePath = opened ? fresh->DevicePath() : std::string();
+    model->NoteHangUp();
+  }
+  io->SetLine(opened ? fresh.get() : nullptr);
+  line = std::move(fresh);  // closes the old line
 }
 
 void Simulator::Impl::ShutDown() {
@@ -95,7 +99,7 @@ void Simulator::Impl::ShutDown() {
     (void)!::write(stopPipe[1], &stop, 1);
   }
   if (thread.joinable()) thread.join();
-  line.Close();
+  line->Close();
   if (!linkPath.empty() && !devicePath.empty()) RemovePortLink(linkPath, devicePath);
   for (int& fd : stopPipe) {
     if (fd >= 0) ::close(fd);
