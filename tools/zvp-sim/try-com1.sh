@@ -31,7 +31,8 @@ until [ -L "$link" ]; do
 done
 echo "COM1 -> $(cat "$XDG_CONFIG_HOME/device")"
 
-"$probe" --port 1
+"$probe" --port 1 | tee "$XDG_CONFIG_HOME/probe.txt"
+grep -q 'ReturnTargetType: "DEMO-CPU"' "$XDG_CONFIG_HOME/probe.txt"
 
 kill -TERM "$pid"
 wait "$pid"

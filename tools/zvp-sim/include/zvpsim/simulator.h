@@ -36,7 +36,7 @@ struct TraceEntry {
   int rack = -1;                // through a gateway: the module's rack and slot; -1 = direct
   int slot = -1;
   int record = 0;               // StoreRecord: record number since boot entry, from 1
-  // What the target sent back: "ack" (attach reply), "reply", "text",
+  // What the target sent back: "reply" (also the attach reply), "text",
   // "error", "rejected", "nak", "silence", "none" (the PC stopped first).
   std::string answer;
   std::array<uint8_t, 32> replyMailbox{};  // what the target sent (zeros when it sent none)
@@ -44,7 +44,9 @@ struct TraceEntry {
   uint8_t major = 0;            // status of an error reply
   uint8_t minor = 0;
   // What it did: "attached", "erased", "stored", "verified", "bad checksum",
-  // "verify failed", "baud 38400", "not in boot mode", "bad block check", ...
+  // "verify failed", "baud 38400 odd 1", "not in boot mode", "bad block
+  // check", ...; ", no acknowledgement" is added when the PC did not
+  // acknowledge the reply, ", line hung up" after a hang-up fault.
   std::string result;
   uint32_t byteCount = 0;       // Unheard and Garbage: bytes dropped
 };
