@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "dialog_units.h"
 #include "engine/run_state.h"
@@ -299,6 +300,45 @@ class MainWindowTest : public QObject {
     QVERIFY(dlg.isVisible());  // posted, not yet handled
     QVERIFY(ui_test::WaitFor([&] { return !dlg.isVisible(); }));
     QCOMPARE(box.LoadUser().Advanced, 0);
+  }
+
+  void anOutdatedProfileIsDeletedAtStartUp() {
+    Sandbox box;
+    {
+      QFile file(QString::fromStdString(box.ProfilePath()));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QStringLiteral("[Tessaran]\nVersion=2\n[%1]\nAdvanced=0\nComPort=3\n[other]\nSlot=2\n")
+                     .arg(QString::fromStdString(box.UserSection()))
+                     .toUtf8());
+    }
+    CUpdateDlg dlg(ui_test::Resources());
+    QCOMPARE(List(dlg, idc::kComPort)->currentIndex(), 0);
+    QVERIFY(qobject_cast<QCheckBox*>(dlg.Control(idc::kAdvanced))->isChecked());
+    QFile file(QString::fromStdString(box.ProfilePath()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[Tessaran]\nVersion=3\n"));
+  }
+
+  void theApplicationRunsTheMainWindowUntilItCloses() {
+    Sandbox box;
+    CUpdaterApp app(*qApp);
+    QStringList shown;
+    bool wasMain = false;
+    QTimer::singleShot(50, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) shown << w->windowTitle();
+      }
+      wasMain = app.mainDialog != nullptr && app.mainDialog->isVisible();
+      app.mainDialog->close();
+    });
+    QCOMPARE(app.Run(), 0);
+    QCOMPARE(shown, QStringList({"Tessaran"}));
+    QVERIFY(wasMain);
+    QVERIFY(app.mainDialog == nullptr);
+    QVERIFY(QFile::exists(QString::fromStdString(box.ProfilePath())));
+    QCOMPARE(app.Resources().animationFrames.size(), size_t(30));
+    QVERIFY(!app.Resources().animationFrames[29].isNull());
+    QCOMPARE(app.Resources().cursors[2].shape(), Qt::BusyCursor);
   }
 
   void servicesForTheEngine() {
