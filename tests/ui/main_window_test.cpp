@@ -1,6 +1,7 @@
 // The main window: start-up states and texts in both modes, the Advanced
 // box, the rack and slot lists, Escape and close, the profile written on
 // close, and the services the engine uses.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +90,10 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(Items(List(dlg, idc::kComPort)),
              QStringList({"COM1", "COM2", "COM3", "COM4"}));
+    // The window's own menu offers the About item.
+    QCOMPARE(dlg.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(dlg.actions().size(), 1);
+    QCOMPARE(dlg.actions().front()->text(), QStringLiteral("&About Tessaran..."));
   }
 
   void firstRunIsAdvancedAndAsksForTheDatFile() {
