@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 #include "engine/run_state.h"
 #include "engine/update_worker.h"
@@ -141,6 +142,21 @@ TEST_F(UpdateWorkerTest, FailedTransferStillClosesEverything) {
   EXPECT_EQ(std::count_if(window.posts.begin(), window.posts.end(),
                           [](const auto& p) { return p.message == engine::WM_UPDATE_FINISHED; }),
             1);
+}
+
+TEST_F(UpdateWorkerTest, WorkerThatDoesNotStartInTimeGivesFourAndIsWaitedForLater) {
+  ASSERT_TRUE(release.Make(descriptor, 1, 3));
+  std::promise<void> letGo;
+  std::shared_future<void> released = letGo.get_future().share();
+  engine::UpdateWorker worker;
+  worker.SetThreadEntryHookForTesting([released] { released.wait(); });
+
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0, 50), 4);
+  EXPECT_TRUE(window.posts.empty());
+  // The late worker runs its course once it gets going; Join waits for it.
+  letGo.set_value();
+  worker.Join();
+  EXPECT_EQ(FinishedResult(), 0);
 }
 
 TEST(AutoResetEvent, WakesOneWaitAndResets) {

@@ -71,6 +71,7 @@ int32_t UpdateWorker::Start(CUpdateEngine& engine, WindowServices& window,
   Join();
   try {
     thread_ = std::thread([&engine, &window, &descriptor, this] {
+      if (entryHook_) entryHook_();
       UpdateThreadProc(engine, window, descriptor, started_);
     });
   } catch (const std::system_error&) {

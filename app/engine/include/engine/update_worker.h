@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -66,7 +67,12 @@ class UpdateWorker {
   // Waits until the last worker has ended.
   void Join();
 
+  // Runs on each new worker thread before the worker procedure: lets tests
+  // hold a worker back to see the start handshake give up.
+  void SetThreadEntryHookForTesting(std::function<void()> hook) { entryHook_ = std::move(hook); }
+
  private:
+  std::function<void()> entryHook_;
   std::thread thread_;
   AutoResetEvent started_;
 };
