@@ -1,5 +1,6 @@
-// The program's images, by resource number. They are drawn in code: simple,
-// clean pictures with the meanings and sizes that the windows expect.
+// The program's images, by resource number. They are drawn in code, on the
+// pixel grid so they stay sharp at every whole scale, with the meanings and
+// sizes that the windows expect.
 #pragma once
 
 #include <QIcon>
@@ -13,6 +14,8 @@ inline constexpr int kDatNotChosen = 138;     // 29 x 34
 inline constexpr int kEmfNotChosen = 143;     // 32 x 29
 inline constexpr int kFailureIcon = 153;      // the update status dialog's icon
 inline constexpr int kBrandPicture = 157;     // fills the area it is given
+inline constexpr int kPortPageIcon = 170;     // the settings' "Port" page, 32 x 32
+inline constexpr int kTimeoutPageIcon = 171;  // the settings' "Timeout" page, 32 x 32
 inline constexpr int kFirstAnimationFrame = 200;  // 200 to 229, 73 x 80 each
 inline constexpr int kAnimationFrameCount = 30;
 inline constexpr int kEmfChosen = 265;
