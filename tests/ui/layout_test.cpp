@@ -57,16 +57,30 @@ QString ButtonOverflow(const QAbstractButton& button) {
       .arg(button.height());
 }
 
+// The controls of the window itself, shown: not those of the dialogs it
+// owns, nor hidden parts such as a tab row's scroll arrows.
+template <typename T>
+QList<T*> Shown(const QWidget& dialog) {
+  QList<T*> shown;
+  for (T* w : dialog.findChildren<T*>()) {
+    if (w->window() == &dialog && w->isVisibleTo(&dialog)) shown << w;
+  }
+  return shown;
+}
+
 QStringList Overflows(const QWidget& dialog) {
   QStringList found;
-  for (const QLabel* label : dialog.findChildren<QLabel*>()) found << LabelOverflow(*label);
-  for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) found << ButtonOverflow(*b);
-  for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+  for (const QLabel* label : Shown<QLabel>(dialog)) found << LabelOverflow(*label);
+  for (const QAbstractButton* b : Shown<QAbstractButton>(dialog)) {
+    // Arrow buttons carry no text.
+    if (!b->text().isEmpty()) found << ButtonOverflow(*b);
+  }
+  for (const QGroupBox* group : Shown<QGroupBox>(dialog)) {
     if (group->fontMetrics().horizontalAdvance(group->title()) > group->width()) {
       found << QStringLiteral("group title \"%1\"").arg(group->title());
     }
   }
-  for (const QComboBox* list : dialog.findChildren<QComboBox*>()) {
+  for (const QComboBox* list : Shown<QComboBox>(dialog)) {
     for (int i = 0; i < list->count(); ++i) {
       if (list->fontMetrics().horizontalAdvance(list->itemText(i)) > list->width() - 24) {
         found << QStringLiteral("list item \"%1\"").arg(list->itemText(i));
@@ -119,6 +133,7 @@ class LayoutTest : public QObject {
     CUpdateDlg dlg(ui_test::Resources());
     const QRect inside = dlg.rect();
     for (const QWidget* w : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (w->isWindow()) continue;  // the dialogs the window owns
       QVERIFY2(inside.contains(w->geometry()), qPrintable(w->metaObject()->className()));
     }
     // The drop-down lists end above the counters' frame.

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 
+#include "help_viewer.h"
 #include "private_profile.h"
 #include "release_writer.h"
 
@@ -161,6 +164,12 @@ void ModalAnswerer::Poll() {
 const ui::AppResources& Resources() {
   static const ui::AppResources resources = ui::LoadAppResources();
   return resources;
+}
+
+QString HelpTopLine() {
+  QTextBrowser* browser = ui::HelpBrowser();
+  if (browser == nullptr) return QString();
+  return browser->cursorForPosition(QPoint(4, 4)).block().text();
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {

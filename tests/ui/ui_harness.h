@@ -111,6 +111,10 @@ class ModalAnswerer {
 // Loads the cursors and frames once for the whole test program.
 const ui::AppResources& Resources();
 
+// The line at the top of the help window's view: the heading of the topic
+// it was opened at. Empty without a help window.
+QString HelpTopLine();
+
 // Runs the event loop until `done` holds or `timeoutMs` pass; true if it held.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 

@@ -13,6 +13,8 @@
 #include "artwork.h"
 #include "clickable_picture.h"
 #include "dialog_units.h"
+#include "digits_edit.h"
+#include "tab_control.h"
 
 namespace ui {
 namespace {
@@ -27,6 +29,8 @@ bool TakesFocus(ControlKind kind) {
     case ControlKind::DefaultPushButton:
     case ControlKind::DropDownList:
     case ControlKind::PasswordEdit:
+    case ControlKind::DigitsEdit:
+    case ControlKind::TabControl:
       return true;
     default:
       return false;
@@ -117,6 +121,22 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QRect& rect
       edit->setEchoMode(QLineEdit::Password);
       return edit;
     }
+    case ControlKind::DigitsEdit:
+      return MakeDigitsEdit(parent);
+    case ControlKind::TabControl:
+      return new TabControl(parent);
+    case ControlKind::HorizontalLine: {
+      auto* line = new QFrame(parent);
+      line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+      return line;
+    }
+    case ControlKind::TitleLabel: {
+      QLabel* label = MakeLabel(spec, parent);
+      QFont bold = label->font();
+      bold.setBold(true);
+      label->setFont(bold);
+      return label;
+    }
     default:
       return MakeLabel(spec, parent);
   }
@@ -146,25 +166,31 @@ QString ResourceText(const char* text) {
 
 DialogUnits UnitsOf(const QWidget& dialog) { return DialogUnits(dialog.font()); }
 
-DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec) {
-  // A modal dialog's frame: a caption with the window menu and a close box.
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  dialog.setFont(DialogFont());
-  dialog.setWindowTitle(QString::fromUtf8(spec.caption));
-  const DialogUnits units = UnitsOf(dialog);
-  dialog.setFixedSize(units.X(spec.width), units.Y(spec.height));
+namespace {
+
+DialogControls BuildControls(QWidget& parent, const DialogTemplate& spec) {
+  const DialogUnits units = UnitsOf(parent);
+  parent.setFixedSize(units.X(spec.width), units.Y(spec.height));
 
   DialogControls controls;
   std::vector<QWidget*> created;
+  QLineEdit* lastEdit = nullptr;
   for (const ControlSpec& c : spec.controls) {
     const QRect rect = units.Rect(c.x, c.y, c.width, c.height);
-    QWidget* widget = MakeControl(c, &dialog, rect);
-    if (auto* list = qobject_cast<QComboBox*>(widget)) {
-      PlaceDropDownList(*list, rect);
+    QWidget* widget = nullptr;
+    if (c.kind == ControlKind::UpDown && lastEdit != nullptr) {
+      auto* upDown = new UpDownControl(*lastEdit, &parent);
+      upDown->AttachToBuddy();
+      widget = upDown;
     } else {
-      widget->setGeometry(rect);
+      widget = MakeControl(c, &parent, rect);
+      if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        PlaceDropDownList(*list, rect);
+      } else {
+        widget->setGeometry(rect);
+      }
     }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) lastEdit = edit;
     widget->setVisible(!c.hidden);
     created.push_back(widget);
     if (c.id != kNoId) controls.Add(c.id, widget);
@@ -182,6 +208,22 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec) {
     }
   }
   return controls;
+}
+
+}  // namespace
+
+DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec) {
+  // A modal dialog's frame: a caption with the window menu and a close box.
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  dialog.setFont(DialogFont());
+  dialog.setWindowTitle(QString::fromUtf8(spec.caption));
+  return BuildControls(dialog, spec);
+}
+
+DialogControls BuildPage(QWidget& page, const DialogTemplate& spec) {
+  page.setFont(DialogFont());
+  return BuildControls(page, spec);
 }
 
 }  // namespace ui

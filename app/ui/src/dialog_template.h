@@ -33,6 +33,12 @@ enum class ControlKind {
   BlackFrame,           // a black rectangle outline
   ProgressBar,
   PasswordEdit,         // one line, typed characters hidden
+  DigitsEdit,           // one line of digits only
+  UpDown,               // arrows at the right edge of the edit before it;
+                        // its own rectangle is not used
+  TabControl,           // tabs over a framed area
+  TitleLabel,           // a label in bold
+  HorizontalLine,       // an etched line
 };
 
 struct ControlSpec {
@@ -78,6 +84,10 @@ QString ResourceText(const char* text);
 // lie above earlier ones). A label with a mnemonic hands the focus to the
 // next control of the template that can take it.
 DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec);
+
+// The same for a page without a frame of its own, shown inside a dialog:
+// font, fixed size and controls (the caption is not used).
+DialogControls BuildPage(QWidget& page, const DialogTemplate& spec);
 
 // The units the dialog's font gives.
 DialogUnits UnitsOf(const QWidget& dialog);

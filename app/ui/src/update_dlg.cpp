@@ -20,6 +20,7 @@
 #include "main_cues.h"
 #include "main_template.h"
 #include "native_path.h"
+#include "settings_dlg.h"
 #include "ui_state.h"
 
 namespace ui {
@@ -59,6 +60,7 @@ CUpdateDlg::CUpdateDlg(const AppResources& resources, QWidget* parent)
   BindControls();
   cues_ = std::make_unique<MainWindowCues>(*datIcon_, *emfIcon_, *datFrame_, *emfFrame_,
                                            *animation_);
+  settingsDlg_ = std::make_unique<CSettingsDlg>(settings_, this);
   setWindowIcon(AppIcon());
   ConnectCommands();
   InitDialog();
@@ -141,10 +143,7 @@ void CUpdateDlg::InitDialog() {
 
 bool CUpdateDlg::IsAdvanced() const { return advanced_->isChecked(); }
 
-void CUpdateDlg::OnSettingsClicked() {
-  // Not built yet: the settings dialog will run here, modally, on the
-  // connection settings.
-}
+void CUpdateDlg::OnSettingsClicked() { settingsDlg_->exec(); }
 
 void CUpdateDlg::OnAboutClicked() {
   // Not built yet: the About box will run here, modally.

@@ -33,6 +33,7 @@ class QPushButton;
 namespace ui {
 
 struct AppResources;
+class CSettingsDlg;
 class MainWindowCues;
 
 class CUpdateDlg : public QDialog, public engine::WindowServices {
@@ -74,6 +75,7 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   firmware::FirmwareDescriptor& Descriptor() { return descriptor_; }
   engine::ConnectionSettings& Settings() { return settings_; }
   engine::CUpdateEngine& Engine() { return engine_; }
+  CSettingsDlg& SettingsDialog() { return *settingsDlg_; }
   const std::string& UserSection() const { return userSection_; }
   const std::string& WorkDir() const { return workDir_; }
   // A control by its template id.
@@ -147,6 +149,8 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   std::string workDir_;
   firmware::FirmwareDescriptor descriptor_;
   engine::ConnectionSettings settings_;
+  // Shown by Settings; it works on settings_.
+  std::unique_ptr<CSettingsDlg> settingsDlg_;
   engine::CUpdateEngine engine_;
   PrivateProfile profile_;
   std::string userSection_;
