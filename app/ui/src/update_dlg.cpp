@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "about_dlg.h"
 #include "app_resources.h"
 #include "artwork.h"
 #include "clickable_picture.h"
@@ -58,8 +59,9 @@ CUpdateDlg::CUpdateDlg(const AppResources& resources, QWidget* parent)
                  Qt::WindowCloseButtonHint);
   controls_ = BuildDialog(*this, MainDialogTemplate());
   BindControls();
-  cues_ = std::make_unique<MainWindowCues>(*datIcon_, *emfIcon_, *datFrame_, *emfFrame_,
-                                           *animation_);
+  cues_ = std::make_unique<MainWindowCues>(
+      MainWindowCues::Controls{*datIcon_, *emfIcon_, *datFrame_, *emfFrame_, *animation_},
+      descriptor_, resources_.animationFrames, [this] { return uiState_; });
   settingsDlg_ = std::make_unique<CSettingsDlg>(settings_, this);
   setWindowIcon(AppIcon());
   ConnectCommands();
@@ -146,7 +148,8 @@ bool CUpdateDlg::IsAdvanced() const { return advanced_->isChecked(); }
 void CUpdateDlg::OnSettingsClicked() { settingsDlg_->exec(); }
 
 void CUpdateDlg::OnAboutClicked() {
-  // Not built yet: the About box will run here, modally.
+  CAboutDlg about(resources_.animationFrames, this);
+  about.exec();
 }
 
 void CUpdateDlg::OnHelpRequested() { ShowHelp(kHelpContents); }

@@ -57,6 +57,8 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
 
   // --- Commands -------------------------------------------------------------
   void OnUpdateClicked();
+  // The About item of the window's menu: the About box, modally.
+  void OnAboutClicked();
   void OnAdvancedClicked();
   void OnDatIconClicked();
   void OnEmfIconClicked();
@@ -76,6 +78,7 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   engine::ConnectionSettings& Settings() { return settings_; }
   engine::CUpdateEngine& Engine() { return engine_; }
   CSettingsDlg& SettingsDialog() { return *settingsDlg_; }
+  const MainWindowCues& Cues() const { return *cues_; }
   const std::string& UserSection() const { return userSection_; }
   const std::string& WorkDir() const { return workDir_; }
   // A control by its template id.
@@ -103,7 +106,6 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   void StoreUserSettings();
   void OnUpdateFinished(int32_t result);
   void OnSettingsClicked();
-  void OnAboutClicked();
   void OnHelpRequested();
   // Posts a close request, as Quit and the answer No after a success do.
   void PostCloseRequest();
