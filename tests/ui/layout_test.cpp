@@ -8,13 +8,18 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "about_dlg.h"
 #include "dialog_units.h"
 #include "engine/result_texts.h"
 #include "main_template.h"
 #include "password_dlg.h"
+#include "settings_dlg.h"
+#include "settings_pages.h"
+#include "tab_control.h"
 #include "ui_harness.h"
 #include "update_dlg.h"
 #include "update_status_dlg.h"
@@ -155,6 +160,44 @@ class LayoutTest : public QObject {
       dlg.show();
       QVERIFY2(Overflows(dlg).isEmpty(), qPrintable(Overflows(dlg).join(u'\n')));
     }
+  }
+
+  void settingsDialogOnBothTabs() {
+    engine::ConnectionSettings s;
+    s.ApplyDescriptor(0, 115200, 600, 600);
+    CSettingsDlg dlg(s, nullptr);
+    dlg.show();
+    const auto* tabs = qobject_cast<const TabControl*>(dlg.Control(idc::kSettingsTabs));
+    // The pages fill the tab control's framed area, below the tabs.
+    const QRect area = tabs->PageArea().translated(tabs->pos());
+    for (int tab : {kPortTab, kTimeoutTab}) {
+      dlg.Tabs().setCurrentIndex(tab);
+      QCOMPARE(dlg.ShownTab(), tab);
+      QVERIFY2(Overflows(dlg).isEmpty(), qPrintable(Overflows(dlg).join(u'\n')));
+      const QRect page = dlg.ShownPage()->geometry();
+      QVERIFY2(area.adjusted(1, 1, -1, -1).contains(page),
+               qPrintable(QStringLiteral("page %1,%2 %3x%4").arg(page.x()).arg(page.y())
+                              .arg(page.width()).arg(page.height())));
+      for (const QWidget* w : dlg.ShownPage()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY(dlg.ShownPage()->rect().contains(w->geometry()));
+      }
+    }
+    // The longest numbers fit their edits beside the arrows.
+    for (int id : {idc::kZvpT1, idc::kEraseSyncDelay}) {
+      QLineEdit* edit = dlg.TimeoutPage()->Edit(id);
+      edit->setText(QStringLiteral("10000"));
+      QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) < edit->width() - 6);
+    }
+  }
+
+  void aboutBox() {
+    CAboutDlg about(ui_test::Resources().animationFrames, nullptr);
+    about.show();
+    QVERIFY2(Overflows(about).isEmpty(), qPrintable(Overflows(about).join(u'\n')));
+    // The frame fits its picture control.
+    const QWidget* picture = about.Control(idc::kAboutPicture);
+    const QSize frame = ui_test::Resources().animationFrames[0].deviceIndependentSize().toSize();
+    QVERIFY(picture->width() >= frame.width() - 2 && picture->height() >= frame.height() - 2);
   }
 
   void passwordDialog() {
