@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -152,6 +153,17 @@ class HelpTest : public QObject {
     modal.exec();
     QVERIFY(answerer.AllStepsDone());
     QCOMPARE(reached, QStringLiteral("topic900"));
+  }
+
+  void theTextFitsTheWindowsWidth() {
+    ShowHelp(kHelpContents);
+    QTextBrowser* browser = HelpBrowser();
+    QVERIFY(QTest::qWaitForWindowExposed(browser->window()));
+    QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
+    // Nor does it need a wide window.
+    browser->window()->resize(560, 460);
+    QTest::qWait(50);
+    QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
   }
 
   void theProgramsPicturesAppearInTheHelp() {

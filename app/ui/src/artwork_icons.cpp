@@ -1,5 +1,6 @@
 #include "artwork_icons.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -172,35 +173,34 @@ QPixmap TimeoutPageIcon() {
 }
 
 // A computer linked by a dotted serial cable to a controller rack, on a blue
-// tile; drawn on a 32-unit grid scaled to `size`.
+// tile; drawn on a 32-unit grid scaled to `size`, so it is on the pixel grid
+// at 32 pixels and every multiple.
 QPixmap ProgramIcon(int size) {
   return Paint(QSize(size, size), [size](QPainter& p) {
     p.scale(size / 32.0, size / 32.0);
+    QLinearGradient tile(0, 0, 0, 32);
+    tile.setColorAt(0, QColor(0x2E, 0x66, 0xBC));
+    tile.setColorAt(1, QColor(0x16, 0x3C, 0x7A));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1E, 0x4C, 0x96));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 5, 5);
-    p.setBrush(QColor(0x2C, 0x62, 0xB4));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 14), 4, 4);
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 6, 6);
+    const QColor white(0xF4, 0xF6, 0xFA);
     // The computer.
-    p.fillRect(QRectF(3, 4, 14, 11), QColor(0xE8, 0xE8, 0xE8));
-    p.fillRect(QRectF(4.5, 5.5, 11, 8), QColor(0x10, 0x28, 0x58));
-    p.fillRect(QRectF(6, 8, 6, 1.5), QColor(0x60, 0xD0, 0x70));
-    p.fillRect(QRectF(8, 15, 4, 2), QColor(0xE8, 0xE8, 0xE8));
-    p.fillRect(QRectF(5, 17, 10, 2), QColor(0xE8, 0xE8, 0xE8));
+    Fill(p, 4, 4, 16, 12, white);
+    Fill(p, 6, 6, 12, 8, QColor(0x10, 0x26, 0x52));
+    Fill(p, 8, 9, 6, 2, QColor(0x50, 0xE0, 0x70));
+    Fill(p, 10, 16, 4, 2, white);
+    Fill(p, 7, 18, 10, 2, white);
     // The rack.
-    p.fillRect(QRectF(18, 14, 12, 15), QColor(0x30, 0x34, 0x3C));
-    for (int i = 0; i < 3; ++i) {
-      p.fillRect(QRectF(19.5 + i * 3.5, 15.5, 2.5, 12), i == 0 ? QColor(0x5A, 0x7A, 0xB0)
-                                                            : QColor(0xA8, 0xB0, 0xBC));
-    }
-    p.fillRect(QRectF(20, 17, 1.5, 1.5), QColor(0x40, 0xE0, 0x60));
-    // The cable with one packet on its way.
-    p.setPen(QPen(QColor(0xF0, 0xF0, 0xF0), 1.5, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(QPolygonF({{10, 19}, {10, 25}, {19.5, 25}}));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xF8, 0xB0, 0x20));
-    p.drawRect(QRectF(12.5, 23.5, 3, 3));
+    Fill(p, 19, 16, 10, 13, QColor(0x22, 0x26, 0x2E));
+    Fill(p, 20, 18, 2, 9, QColor(0x7C, 0xA6, 0xE8));
+    Fill(p, 23, 18, 2, 9, QColor(0xC8, 0xCE, 0xD8));
+    Fill(p, 26, 18, 2, 9, QColor(0xC8, 0xCE, 0xD8));
+    Fill(p, 20, 18, 2, 2, QColor(0x50, 0xE0, 0x70));
+    // The dotted cable with a packet on its way.
+    for (int y : {21, 24}) Fill(p, 11, y, 2, 2, white);
+    for (int x : {11, 17}) Fill(p, x, 27, 2, 2, white);
+    Fill(p, 13, 26, 4, 4, QColor(0xF8, 0xB4, 0x20));
   });
 }
 

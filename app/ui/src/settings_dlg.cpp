@@ -97,6 +97,8 @@ void CSettingsDlg::Open() {
   portPage_->ShowSettings(settings_);
   timeoutPage_->ShowSettings(settings_);
   ChainFocus();
+  // The keys reach the dialog's filter whichever control has the focus.
+  installEventFilter(this);
   for (QWidget* w : findChildren<QWidget*>()) {
     if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
   }

@@ -121,10 +121,7 @@ SettingsPage::SettingsPage(QWidget* parent, const DialogTemplate& spec,
   }
   for (const ControlSpec& c : spec.controls) {
     QWidget* w = controls_.Get(c.id);
-    if (w != nullptr && w->focusPolicy() != Qt::NoFocus && c.kind != ControlKind::Label &&
-        c.kind != ControlKind::TitleLabel) {
-      focusControls_ << w;
-    }
+    if (w != nullptr && w->focusPolicy() != Qt::NoFocus) focusControls_ << w;
   }
 }
 
