@@ -1,21 +1,32 @@
 // Takes the README's pictures of the windows program: it runs the real main
 // window against the stand-in target (its bytes paced like a real line) and
-// saves the window when idle, during a transfer and with a failure dialog.
+// saves the window when idle, during a transfer and with a failure dialog;
+// then in Advanced mode with a blinking frame and a tooltip, the settings
+// dialog on both tabs, the About box, the help window, and a sheet of the
+// program's pictures at the scale it runs at.
 //
 //   ui_screenshot_tour <output directory> [file name suffix]
 //
 // Run it on a real display server (scripts/screenshots.sh uses Xvfb); the
 // desktop scale comes from the environment (QT_SCALE_FACTOR).
+#include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 #include <cstdio>
 
+#include "about_dlg.h"
+#include "artwork.h"
 #include "engine/run_state.h"
+#include "help_viewer.h"
+#include "main_cues.h"
 #include "main_template.h"
+#include "settings_dlg.h"
 #include "ui_harness.h"
 #include "update_dlg.h"
 #include "update_status_dlg.h"
@@ -46,6 +57,107 @@ bool Save(const QPixmap& picture, const QString& dir, const QString& name, const
 
 int PercentShown(const CUpdateDlg& dlg) {
   return qobject_cast<QLabel*>(dlg.Control(idc::kPercent))->text().chopped(1).toInt();
+}
+
+// A tip over the control, as hovering shows it.
+void HoverTip(QWidget* control) {
+  const QPoint inside = control->rect().bottomRight() - QPoint(2, 2);
+  QHelpEvent hover(QEvent::ToolTip, inside, control->mapToGlobal(inside));
+  QApplication::sendEvent(control, &hover);
+}
+
+// Advanced mode with a valid DAT file whose EMF files are missing: the EMF
+// icon's frame blinks; the picture is taken while it shows, with the EMF
+// icon's tip.
+bool ShootAdvanced(CUpdateDlg& dlg, const ui_test::Sandbox& box, const QString& out,
+                   const QString& suffix) {
+  const std::string dat = ui_test::WriteRelease(box.MakeDir("release-7.30"),
+                                                {.buildId = "CPU-7.30.0", .writeEmfs = false});
+  QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);
+  dlg.Descriptor().Parse(dat);
+  dlg.Descriptor().CheckEmfFiles(dat.substr(0, dat.rfind('/')));
+  dlg.SetUiState(UiNotReady);
+  bool ok = ui_test::WaitFor([&] { return dlg.Control(idc::kEmfFrame)->isVisible(); }, 3000);
+  HoverTip(dlg.Control(idc::kEmfIcon));
+  QTest::qWait(200);
+  ok &= Save(GrabScreen(Around(dlg)), out, QStringLiteral("main-advanced"), suffix);
+  // Back to the release in the working directory.
+  QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);
+  return ok && dlg.UiState() == UiReady;
+}
+
+// The settings dialog, opened with its button, on both tabs.
+bool ShootSettings(CUpdateDlg& dlg, const QString& out, const QString& suffix) {
+  ui_test::ModalAnswerer answerer;
+  bool shot = false;
+  answerer.Then([&](QWidget* modal) {
+    auto* settings = qobject_cast<CSettingsDlg*>(modal);
+    if (settings == nullptr) return;
+    QTest::qWait(300);
+    shot = Save(GrabScreen(Around(*settings)), out, QStringLiteral("settings-port"), suffix);
+    settings->Tabs().setCurrentIndex(kTimeoutTab);
+    QTest::qWait(300);
+    shot &= Save(GrabScreen(Around(*settings)), out, QStringLiteral("settings-timeout"), suffix);
+    settings->reject();
+  });
+  QTest::mouseClick(dlg.Control(idc::kSettings), Qt::LeftButton);
+  return shot && answerer.Unexpected().isEmpty();
+}
+
+// The About box from the window's menu, its animation under way.
+bool ShootAbout(CUpdateDlg& dlg, const QString& out, const QString& suffix) {
+  ui_test::ModalAnswerer answerer;
+  bool shot = false;
+  answerer.Then([&](QWidget* modal) {
+    auto* about = qobject_cast<CAboutDlg*>(modal);
+    if (about == nullptr) return;
+    ui_test::WaitFor([&] { return about->AnimFrame() == 7; }, 5000);
+    shot = Save(GrabScreen(Around(*about)), out, QStringLiteral("about"), suffix);
+    about->accept();
+  });
+  dlg.OnAboutClicked();
+  return shot && answerer.Unexpected().isEmpty();
+}
+
+// The help window at its contents and at the failure topic.
+bool ShootHelp(const QString& out, const QString& suffix) {
+  SetHelpFile(QStringLiteral(TESSARAN_HELP_SOURCE));
+  ShowHelp(kHelpContents);
+  QWidget* help = HelpWindowWidget();
+  help->resize(600, 460);
+  help->move(40, 40);
+  QTest::qWait(400);
+  bool ok = Save(GrabScreen(Around(*help)), out, QStringLiteral("help-contents"), suffix);
+  ShowHelp(kHelpTopicUpdateStatus);
+  QTest::qWait(300);
+  ok &= Save(GrabScreen(Around(*help)), out, QStringLiteral("help-status"), suffix);
+  QuitHelp();
+  return ok;
+}
+
+// The program's pictures on one sheet, as drawn at this scale.
+bool SaveArtworkSheet(const QString& out, const QString& suffix) {
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  constexpr int kGap = 12;
+  const QList<int> icons = {kDatNotChosen, kDatChosen, kEmfUnavailable, kEmfNotChosen, kEmfChosen,
+                            kFailureIcon, kPortPageIcon, kTimeoutPageIcon, kAppIcon};
+  QPixmap sheet(QSize(6 * (73 + kGap) + kGap, 34 + 80 * 2 + 4 * kGap) * ratio);
+  sheet.setDevicePixelRatio(ratio);
+  sheet.fill(QColor(192, 192, 192));
+  QPainter p(&sheet);
+  int x = kGap;
+  for (int id : icons) {
+    const QPixmap icon = Bitmap(id);
+    p.drawPixmap(x, kGap, icon);
+    x += icon.deviceIndependentSize().toSize().width() + kGap;
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int col = i % 6, row = i / 6;
+    p.drawPixmap(kGap + col * (73 + kGap), 34 + 2 * kGap + row * (80 + kGap),
+                 Bitmap(kFirstAnimationFrame + i * 5 / 2));
+  }
+  p.end();
+  return Save(sheet, out, QStringLiteral("artwork"), suffix);
 }
 
 zvpsim::Scenario PacedTarget() {
@@ -128,6 +240,12 @@ int main(int argc, char** argv) {
   ok &= ui_test::WaitFor([&] { return answerer.AllStepsDone() && dlg.UiState() == UiReady; },
                          kRunTimeoutMs);
   ok &= shot && answerer.Unexpected().isEmpty();
+
+  ok &= ShootAdvanced(dlg, box, out, suffix);
+  ok &= ShootSettings(dlg, out, suffix);
+  ok &= ShootAbout(dlg, out, suffix);
+  ok &= ShootHelp(out, suffix);
+  ok &= SaveArtworkSheet(out, suffix);
   dlg.close();
   return ok ? 0 : 1;
 }
