@@ -57,23 +57,23 @@ int main() {
   std::printf("%12s %10s %12s %12s %8s\n", "record size", "records", "plain read", "check", "ratio");
   int status = 0;
   for (uint32_t recordSize : {64u, 256u, 1678u, 16000u, 31000u}) {
-    releasegen::ReleaseSpec spec;
-    spec.outDir = dir;
-    spec.emfCount = kEmfCount;
-    spec.recordSizes = {recordSize};
-    spec.recordCount = static_cast<int32_t>(kReleaseBytes / kEmfCount / recordSize);
-    spec.dat.emfNames.clear();
+    releasegen::ReleasePlan plan;
+    plan.outDir = dir;
+    plan.emfCount = kEmfCount;
+    plan.recordSizes = {recordSize};
+    plan.recordCount = static_cast<int32_t>(kReleaseBytes / kEmfCount / recordSize);
+    plan.dat.emfNames.clear();
     for (int32_t i = 1; i <= kEmfCount; ++i) {
-      spec.dat.emfNames.push_back(releasegen::EmfFileName(spec.emfNamePattern, i));
+      plan.dat.emfNames.push_back(releasegen::EmfFileName(plan.emfNamePattern, i));
     }
     std::string error;
-    if (releasegen::WriteRelease(spec, error) != 0) {
+    if (releasegen::WriteRelease(plan, error) != 0) {
       std::fprintf(stderr, "cannot write the release: %s\n", error.c_str());
       return 1;
     }
     std::vector<std::string> files;
-    for (const std::string& name : spec.dat.emfNames) files.push_back(dir + "/" + name);
-    const std::string dat = dir + "/" + spec.datName;
+    for (const std::string& name : plan.dat.emfNames) files.push_back(dir + "/" + name);
+    const std::string dat = dir + "/" + plan.datName;
 
     double plain = 1e9, check = 1e9;
     bool ok = true;
@@ -85,7 +85,7 @@ int main() {
       ok = ok && passed;
     }
     std::printf("%10u B %10d %10.1f ms %10.1f ms %7.2fx%s\n", recordSize,
-                spec.recordCount * kEmfCount, plain * 1e3, check * 1e3, check / plain,
+                plan.recordCount * kEmfCount, plain * 1e3, check * 1e3, check / plain,
                 ok ? "" : "  (check FAILED)");
     if (!ok) status = 1;
   }

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "firmware/emf_format.h"
-#include "release_spec.h"
+#include "release_plan.h"
 #include "update_run.h"
 
 namespace {
@@ -28,11 +28,11 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 // Sizes that keep the whole benchmark near a minute and a half.
 constexpr uint32_t kDefaultRecordSize = 1024;
-constexpr bench::UpdateRunSpec kPacedRuns[] = {
+constexpr bench::UpdateRunPlan kPacedRuns[] = {
     {.baud = 19200, .paced = true, .firmwareBytes = 64 * kKiB},
     {.baud = 115200, .paced = true, .firmwareBytes = 256 * kKiB},
 };
-constexpr bench::UpdateRunSpec kCpuRun = {.baud = 115200, .paced = false,
+constexpr bench::UpdateRunPlan kCpuRun = {.baud = 115200, .paced = false,
                                           .firmwareBytes = 16 * 1024 * kKiB};
 // The CPU figure varies with what else the machine does: best of a few.
 constexpr int kCpuRepeats = 3;
@@ -40,9 +40,9 @@ constexpr int kCpuRepeats = 3;
 constexpr uint32_t kMinRecordSize = releasegen::kMinRecordSize;
 constexpr uint32_t kMaxRecordSize = firmware::kTransferBufferSize;
 
-void PrintRelease(const bench::UpdateRunSpec& spec, const bench::UpdateRunReport& r) {
+void PrintRelease(const bench::UpdateRunPlan& plan, const bench::UpdateRunReport& r) {
   std::printf("  release: %d EMF files, %d records (data records of %u B), %.1f KiB\n",
-              spec.emfFiles, r.records, spec.recordSize, r.firmwareBytes / 1024.0);
+              plan.emfFiles, r.records, plan.recordSize, r.firmwareBytes / 1024.0);
 }
 
 void PrintLine(const char* what, double ms) { std::printf("  %-70s %10.1f ms\n", what, ms); }
@@ -68,10 +68,10 @@ void PrintLimit(const bench::UpdateRunReport& r) {
 }
 
 // Prints one paced run; true if it met the goal.
-bool PrintPacedRun(const bench::UpdateRunSpec& spec, const bench::UpdateRunReport& r) {
-  std::printf("\nPaced at %u baud, %d bits a byte (%.1f us)\n", spec.baud, r.bitsPerByte,
-              r.bitsPerByte * 1e6 / spec.baud);
-  PrintRelease(spec, r);
+bool PrintPacedRun(const bench::UpdateRunPlan& plan, const bench::UpdateRunReport& r) {
+  std::printf("\nPaced at %u baud, %d bits a byte (%.1f us)\n", plan.baud, r.bitsPerByte,
+              r.bitsPerByte * 1e6 / plan.baud);
+  PrintRelease(plan, r);
   PrintLimit(r);
   const double ratio = r.measuredMs / r.tally.LimitMs();
   const bool met = ratio <= kGoalRatio;
@@ -95,19 +95,19 @@ void PrintCpuRun(const bench::UpdateRunReport& r) {
 // The unpaced runs; false if one failed. Per run: the whole run, the
 // prescribed waits in it, the rest per exchange, the updater's (worker
 // thread's) CPU time and the whole process's, the in-process target included.
-bool RunCpuRuns(bench::UpdateRunSpec spec, const std::string& workDir) {
-  std::printf("\nUnpaced pseudo-terminal (%u baud set on both ends), %d runs\n", spec.baud,
+bool RunCpuRuns(bench::UpdateRunPlan plan, const std::string& workDir) {
+  std::printf("\nUnpaced pseudo-terminal (%u baud set on both ends), %d runs\n", plan.baud,
               kCpuRepeats);
   double best = 0;
   bench::UpdateRunReport r;
   for (int i = 0; i < kCpuRepeats; ++i) {
-    r = bench::RunUpdate(spec, workDir, kPort);
+    r = bench::RunUpdate(plan, workDir, kPort);
     if (!r.ok) {
       std::printf("  no figures: %s\n", r.problem.c_str());
       return false;
     }
     if (i == 0) {
-      PrintRelease(spec, r);
+      PrintRelease(plan, r);
       std::printf("  %10s %10s %10s %12s %8s %12s %8s\n", "run ms", "waits ms", "us/exch",
                   "updater CPU", "ms/MiB", "process CPU", "ms/MiB");
     }
@@ -135,19 +135,19 @@ int main(int argc, char** argv) {
   std::printf("Whole update against zvp-sim: measured time against the line's limit\n");
 
   int status = 0;
-  for (bench::UpdateRunSpec spec : kPacedRuns) {
-    spec.recordSize = recordSize;
-    const bench::UpdateRunReport r = bench::RunUpdate(spec, workDir, kPort);
+  for (bench::UpdateRunPlan plan : kPacedRuns) {
+    plan.recordSize = recordSize;
+    const bench::UpdateRunReport r = bench::RunUpdate(plan, workDir, kPort);
     if (!r.ok) {
-      std::printf("\nPaced at %u baud: no figures: %s\n", spec.baud, r.problem.c_str());
+      std::printf("\nPaced at %u baud: no figures: %s\n", plan.baud, r.problem.c_str());
       status = 1;
       continue;
     }
-    if (!PrintPacedRun(spec, r)) status = status == 0 ? 2 : status;
+    if (!PrintPacedRun(plan, r)) status = status == 0 ? 2 : status;
   }
-  bench::UpdateRunSpec cpuSpec = kCpuRun;
-  cpuSpec.recordSize = recordSize;
-  if (!RunCpuRuns(cpuSpec, workDir)) status = 1;
+  bench::UpdateRunPlan cpuPlan = kCpuRun;
+  cpuPlan.recordSize = recordSize;
+  if (!RunCpuRuns(cpuPlan, workDir)) status = 1;
   std::error_code ec;
   std::filesystem::remove_all(workDir, ec);
   return status;

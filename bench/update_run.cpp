@@ -30,13 +30,13 @@ double ProcessCpuMs() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-bool WriteReleaseFor(const UpdateRunSpec& spec, const std::string& dir,
+bool WriteReleaseFor(const UpdateRunPlan& plan, const std::string& dir,
                      firmware::FirmwareDescriptor& descriptor, std::string& problem) {
-  releasegen::ReleaseSpec release;
+  releasegen::ReleasePlan release;
   release.outDir = dir;
-  release.emfCount = spec.emfFiles;
-  release.recordSizes = {spec.recordSize};
-  release.recordCount = static_cast<int32_t>(spec.firmwareBytes / spec.recordSize / spec.emfFiles) +
+  release.emfCount = plan.emfFiles;
+  release.recordSizes = {plan.recordSize};
+  release.recordCount = static_cast<int32_t>(plan.firmwareBytes / plan.recordSize / plan.emfFiles) +
                         kIdAndEndRecords;
   release.dat.target = kTargetType;
   if (releasegen::WriteRelease(release, problem) != 0) return false;
@@ -50,21 +50,21 @@ bool WriteReleaseFor(const UpdateRunSpec& spec, const std::string& dir,
 // The target at the run's rate with odd parity, doing its own work (erase,
 // verification) at once, so that only the line and the prescribed waits
 // take time.
-zvpsim::Scenario ScenarioFor(const UpdateRunSpec& spec) {
+zvpsim::Scenario ScenarioFor(const UpdateRunPlan& plan) {
   zvpsim::Scenario s;
-  s.line.baud = spec.baud;
+  s.line.baud = plan.baud;
   s.line.parity = zvpsim::Parity::kOdd;
   s.line.stopBits = 1;
   s.targetType = kTargetType;
-  s.pacing = spec.paced;
+  s.pacing = plan.paced;
   s.eraseMs = 0;
   s.verifyMs = 0;
   return s;
 }
 
 // The connection at the target's rate, no search and no baud change.
-void SettingsFor(const UpdateRunSpec& spec, engine::ConnectionSettings& settings) {
-  settings.ApplyDescriptor(spec.baud, spec.baud, kTimeoutSeconds, kTimeoutSeconds);
+void SettingsFor(const UpdateRunPlan& plan, engine::ConnectionSettings& settings) {
+  settings.ApplyDescriptor(plan.baud, plan.baud, kTimeoutSeconds, kTimeoutSeconds);
   settings.ParityIndex = kParityOdd;
   settings.StopBitsIndex = kOneStopBit;
 }
@@ -95,23 +95,23 @@ std::string ProblemOf(const UpdateRunReport& r, const BenchWindow& window, bool 
 
 }  // namespace
 
-UpdateRunReport RunUpdate(const UpdateRunSpec& spec, const std::string& workDir, int port) {
+UpdateRunReport RunUpdate(const UpdateRunPlan& plan, const std::string& workDir, int port) {
   UpdateRunReport report;
   const std::string releaseDir = workDir + "/release";
   std::filesystem::remove_all(releaseDir);
   firmware::FirmwareDescriptor descriptor;
-  if (!WriteReleaseFor(spec, releaseDir, descriptor, report.problem)) return report;
+  if (!WriteReleaseFor(plan, releaseDir, descriptor, report.problem)) return report;
   report.firmwareBytes = descriptor.TotalBytes;
   report.records = descriptor.TotalRecords;
   report.bitsPerByte = BitsPerByte(kOddParityCode, kOneStopBitCode);
 
   ::setenv("XDG_CONFIG_HOME", workDir.c_str(), 1);
-  const zvpsim::Scenario scenario = ScenarioFor(spec);
+  const zvpsim::Scenario scenario = ScenarioFor(plan);
   zvpsim::Simulator sim(scenario);
   if (sim.Start(port, &report.problem) != 0) return report;
 
   engine::ConnectionSettings settings;
-  SettingsFor(spec, settings);
+  SettingsFor(plan, settings);
   BenchWindow window(settings, descriptor);
   TallyClock clock;
   report.tally.targetChunk = scenario.replyChunk;

@@ -10,7 +10,7 @@
 
 namespace bench {
 
-struct UpdateRunSpec {
+struct UpdateRunPlan {
   uint32_t baud = 19200;
   bool paced = true;          // the target gives every byte its wire time
   uint32_t firmwareBytes = 0; // about this much, in whole records
@@ -35,6 +35,6 @@ struct UpdateRunReport {
 };
 
 // Runs one update on COM<port> in a fresh ports folder under `workDir`.
-UpdateRunReport RunUpdate(const UpdateRunSpec& spec, const std::string& workDir, int port);
+UpdateRunReport RunUpdate(const UpdateRunPlan& plan, const std::string& workDir, int port);
 
 }  // namespace bench

@@ -22,18 +22,18 @@ ReleaseFixture::~ReleaseFixture() {
 
 bool ReleaseFixture::Make(firmware::FirmwareDescriptor& descriptor, int32_t files, int32_t records,
                           std::vector<uint32_t> recordSizes, const std::string& target) {
-  spec_.outDir = dir_;
-  spec_.emfCount = files;
-  spec_.recordCount = records;
-  spec_.recordSizes = std::move(recordSizes);
-  spec_.dat.target = target;
+  plan_.outDir = dir_;
+  plan_.emfCount = files;
+  plan_.recordCount = records;
+  plan_.recordSizes = std::move(recordSizes);
+  plan_.dat.target = target;
   std::string error;
-  if (releasegen::WriteRelease(spec_, error) != 0) return false;
-  return descriptor.Parse(dir_ + "/" + spec_.datName) == 0 && descriptor.CheckEmfFiles(dir_) == 0;
+  if (releasegen::WriteRelease(plan_, error) != 0) return false;
+  return descriptor.Parse(dir_ + "/" + plan_.datName) == 0 && descriptor.CheckEmfFiles(dir_) == 0;
 }
 
 std::string ReleaseFixture::EmfPath(int32_t number) const {
-  return dir_ + "/" + releasegen::EmfFileName(spec_.emfNamePattern, number);
+  return dir_ + "/" + releasegen::EmfFileName(plan_.emfNamePattern, number);
 }
 
 std::vector<Record> ReleaseFixture::Records(int32_t number) const {

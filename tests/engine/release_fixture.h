@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "firmware/firmware_descriptor.h"
-#include "release_spec.h"
+#include "release_plan.h"
 
 namespace engine_test {
 
@@ -34,7 +34,7 @@ class ReleaseFixture {
 
  private:
   std::string dir_;
-  releasegen::ReleaseSpec spec_;
+  releasegen::ReleasePlan plan_;
 };
 
 // The records of a whole EMF image.

@@ -20,17 +20,17 @@ using firmware::kFileOk;
 using firmware::kTransferBufferSize;
 using firmware_test::TempDir;
 using releasegen::EmfFault;
-using releasegen::EmfImageSpec;
+using releasegen::EmfImagePlan;
 
 const std::string kBuild = "FW-2.10";
 
-EmfImageSpec Image(int32_t records, std::vector<uint32_t> sizes, EmfFault fault = EmfFault::None) {
-  EmfImageSpec spec;
-  spec.idText = kBuild;
-  spec.recordCount = records;
-  spec.recordSizes = std::move(sizes);
-  spec.fault = fault;
-  return spec;
+EmfImagePlan Image(int32_t records, std::vector<uint32_t> sizes, EmfFault fault = EmfFault::None) {
+  EmfImagePlan plan;
+  plan.idText = kBuild;
+  plan.recordCount = records;
+  plan.recordSizes = std::move(sizes);
+  plan.fault = fault;
+  return plan;
 }
 
 // Header of a record with content length L, then `contentBytes` bytes.

@@ -25,16 +25,16 @@ class EmfSetCheck : public ::testing::Test {
  protected:
   // Writes a two-file release into the temp dir and parses its DAT file.
   void MakeRelease(std::vector<std::pair<int32_t, EmfFault>> faults = {}, std::vector<std::string> keys = {}) {
-    releasegen::ReleaseSpec spec;
-    spec.outDir = dir_.path();
-    spec.emfCount = 2;
-    spec.recordCount = kRecords;
-    spec.recordSizes = {100, 7000};
-    spec.dat.buildId = "REL-5";
-    spec.faults = std::move(faults);
-    for (const std::string& key : keys) spec.dat.keys.emplace_back(key.substr(0, key.find('=')), key.substr(key.find('=') + 1));
+    releasegen::ReleasePlan plan;
+    plan.outDir = dir_.path();
+    plan.emfCount = 2;
+    plan.recordCount = kRecords;
+    plan.recordSizes = {100, 7000};
+    plan.dat.buildId = "REL-5";
+    plan.faults = std::move(faults);
+    for (const std::string& key : keys) plan.dat.keys.emplace_back(key.substr(0, key.find('=')), key.substr(key.find('=') + 1));
     std::string error;
-    ASSERT_EQ(releasegen::WriteRelease(spec, error), 0) << error;
+    ASSERT_EQ(releasegen::WriteRelease(plan, error), 0) << error;
     ASSERT_EQ(descriptor_.Parse(dir_.File("firmware.dat")), kFileOk);
   }
 

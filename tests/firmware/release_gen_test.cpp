@@ -47,12 +47,12 @@ TEST(RecordChecksum, WholeRecordSumsToZero) {
 }
 
 TEST(ReleaseGenImage, LayoutSizesAndChecksums) {
-  releasegen::EmfImageSpec spec;
-  spec.idText = "ID-9";
-  spec.idPrefix = 0x0201;
-  spec.recordCount = 7;
-  spec.recordSizes = {4, 300, 32000};
-  std::vector<std::vector<uint8_t>> records = Records(releasegen::BuildEmfImage(spec));
+  releasegen::EmfImagePlan plan;
+  plan.idText = "ID-9";
+  plan.idPrefix = 0x0201;
+  plan.recordCount = 7;
+  plan.recordSizes = {4, 300, 32000};
+  std::vector<std::vector<uint8_t>> records = Records(releasegen::BuildEmfImage(plan));
   ASSERT_EQ(records.size(), 7u);
   EXPECT_EQ(records.front(), (std::vector<uint8_t>{0x88, 7, 0, 0x01, 0x02, 'I', 'D', '-', '9', records.front().back()}));
   EXPECT_EQ(records.back()[0], 0x8A);
@@ -61,20 +61,20 @@ TEST(ReleaseGenImage, LayoutSizesAndChecksums) {
     EXPECT_EQ(records[i].size(), expectedSizes[i]) << i;
     EXPECT_TRUE(tools::RecordChecksumIsValid(records[i].data(), records[i].size())) << i;
   }
-  // The same spec gives the same bytes; another seed other contents.
-  EXPECT_EQ(releasegen::BuildEmfImage(spec), releasegen::BuildEmfImage(spec));
-  auto other = spec;
+  // The same plan gives the same bytes; another seed other contents.
+  EXPECT_EQ(releasegen::BuildEmfImage(plan), releasegen::BuildEmfImage(plan));
+  auto other = plan;
   other.seed = 2;
-  EXPECT_NE(releasegen::BuildEmfImage(other), releasegen::BuildEmfImage(spec));
+  EXPECT_NE(releasegen::BuildEmfImage(other), releasegen::BuildEmfImage(plan));
 }
 
 TEST(ReleaseGenImage, BadChecksumDamagesExactlyOneRecord) {
-  releasegen::EmfImageSpec spec;
-  spec.idText = "X";
-  spec.recordCount = 9;
-  spec.fault = EmfFault::BadChecksum;
+  releasegen::EmfImagePlan plan;
+  plan.idText = "X";
+  plan.recordCount = 9;
+  plan.fault = EmfFault::BadChecksum;
   int bad = 0;
-  for (const auto& r : Records(releasegen::BuildEmfImage(spec))) bad += tools::RecordChecksumIsValid(r.data(), r.size()) ? 0 : 1;
+  for (const auto& r : Records(releasegen::BuildEmfImage(plan))) bad += tools::RecordChecksumIsValid(r.data(), r.size()) ? 0 : 1;
   EXPECT_EQ(bad, 1);
 }
 
@@ -82,18 +82,18 @@ TEST(ReleaseGenImage, BadChecksumDamagesExactlyOneRecord) {
 TEST(ReleaseGenDat, BothVersionsParseBack) {
   for (int version : {1, 2}) {
     TempDir dir;
-    releasegen::ReleaseSpec spec;
-    spec.outDir = dir.path() + "/rel";
-    spec.emfCount = 3;
-    spec.emfNamePattern = "part%d.EMF";
-    spec.dat.version = version;
-    spec.dat.crlf = version == 1;
-    spec.dat.target = "CPU 7WTZ584A";
-    spec.dat.keys = {{"ClearUserLogic", "YES"}, {"CanChangeBaud", "YES"}, {"MaxBaud", "57600"}};
+    releasegen::ReleasePlan plan;
+    plan.outDir = dir.path() + "/rel";
+    plan.emfCount = 3;
+    plan.emfNamePattern = "part%d.EMF";
+    plan.dat.version = version;
+    plan.dat.crlf = version == 1;
+    plan.dat.target = "CPU 7WTZ584A";
+    plan.dat.keys = {{"ClearUserLogic", "YES"}, {"CanChangeBaud", "YES"}, {"MaxBaud", "57600"}};
     std::string error;
-    ASSERT_EQ(releasegen::WriteRelease(spec, error), 0) << error;
+    ASSERT_EQ(releasegen::WriteRelease(plan, error), 0) << error;
     firmware::FirmwareDescriptor d;
-    ASSERT_EQ(d.Parse(spec.outDir + "/firmware.dat"), firmware::kFileOk) << version;
+    ASSERT_EQ(d.Parse(plan.outDir + "/firmware.dat"), firmware::kFileOk) << version;
     EXPECT_EQ(d.NumEmfs, 3);
     EXPECT_EQ(d.EmfAt(2)->FileName, "part3.EMF");
     EXPECT_TRUE(d.ClearUserLogic);
@@ -101,51 +101,51 @@ TEST(ReleaseGenDat, BothVersionsParseBack) {
     EXPECT_EQ(d.MaxBaud, 57600);
     EXPECT_EQ(d.BuildID, "DEMO-1.00");
     EXPECT_EQ(d.SkipPreparation, version == 1);
-    EXPECT_EQ(d.CheckEmfFiles(spec.outDir), firmware::kFileOk);
+    EXPECT_EQ(d.CheckEmfFiles(plan.outDir), firmware::kFileOk);
     EXPECT_EQ(d.TotalRecords, 3 * 16);
   }
 }
 
 TEST(ReleaseGenDat, VersionOneRefusesOtherKeys) {
-  releasegen::DatSpec spec;
-  spec.version = 1;
-  spec.keys = {{"IndirectUpgrade", "YES"}};
+  releasegen::DatPlan plan;
+  plan.version = 1;
+  plan.keys = {{"IndirectUpgrade", "YES"}};
   std::string error;
-  EXPECT_EQ(releasegen::BuildDatText(spec, error), "");
+  EXPECT_EQ(releasegen::BuildDatText(plan, error), "");
   EXPECT_NE(error.find("IndirectUpgrade"), std::string::npos);
 }
 
 TEST(ReleaseGenArguments, Options) {
-  releasegen::ReleaseSpec spec;
+  releasegen::ReleasePlan plan;
   std::string message;
   ASSERT_EQ(releasegen::ParseArguments({"--out", "/tmp/x", "--dat-version", "1", "--emfs", "4", "--records", "100",
                                         "--record-size", "64,32000", "--build-id", "B", "--key", "MaxBaud=9600",
                                         "--fault", "no-end:3", "--fault", "wrong-id", "--crlf", "--no-dat",
                                         "--emf-name", "f%d.bin", "--line", "; end"},
-                                       spec, message),
+                                       plan, message),
             releasegen::ArgumentsResult::Run)
       << message;
-  EXPECT_EQ(spec.outDir, "/tmp/x");
-  EXPECT_EQ(spec.dat.version, 1);
-  EXPECT_EQ(spec.emfCount, 4);
-  EXPECT_EQ(spec.recordCount, 100);
-  EXPECT_EQ(spec.recordSizes, (std::vector<uint32_t>{64, 32000}));
-  EXPECT_EQ(spec.dat.buildId, "B");
-  ASSERT_EQ(spec.dat.keys.size(), 1u);
-  EXPECT_EQ(spec.dat.keys[0].second, "9600");
-  ASSERT_EQ(spec.faults.size(), 2u);
-  EXPECT_EQ(spec.faults[0], std::make_pair(3, EmfFault::NoEnd));
-  EXPECT_EQ(spec.faults[1], std::make_pair(1, EmfFault::WrongId));
-  EXPECT_TRUE(spec.dat.crlf);
-  EXPECT_FALSE(spec.writeDat);
-  EXPECT_EQ(releasegen::EmfFileName(spec.emfNamePattern, 12), "f12.bin");
-  EXPECT_EQ(spec.dat.extraLines, std::vector<std::string>{"; end"});
+  EXPECT_EQ(plan.outDir, "/tmp/x");
+  EXPECT_EQ(plan.dat.version, 1);
+  EXPECT_EQ(plan.emfCount, 4);
+  EXPECT_EQ(plan.recordCount, 100);
+  EXPECT_EQ(plan.recordSizes, (std::vector<uint32_t>{64, 32000}));
+  EXPECT_EQ(plan.dat.buildId, "B");
+  ASSERT_EQ(plan.dat.keys.size(), 1u);
+  EXPECT_EQ(plan.dat.keys[0].second, "9600");
+  ASSERT_EQ(plan.faults.size(), 2u);
+  EXPECT_EQ(plan.faults[0], std::make_pair(3, EmfFault::NoEnd));
+  EXPECT_EQ(plan.faults[1], std::make_pair(1, EmfFault::WrongId));
+  EXPECT_TRUE(plan.dat.crlf);
+  EXPECT_FALSE(plan.writeDat);
+  EXPECT_EQ(releasegen::EmfFileName(plan.emfNamePattern, 12), "f12.bin");
+  EXPECT_EQ(plan.dat.extraLines, std::vector<std::string>{"; end"});
 }
 
 TEST(ReleaseGenArguments, HelpAndErrors) {
-  releasegen::ReleaseSpec spec;
+  releasegen::ReleasePlan plan;
   std::string message;
-  EXPECT_EQ(releasegen::ParseArguments({"--help"}, spec, message), releasegen::ArgumentsResult::Help);
+  EXPECT_EQ(releasegen::ParseArguments({"--help"}, plan, message), releasegen::ArgumentsResult::Help);
   EXPECT_NE(message.find("--fault KIND[:N]"), std::string::npos);
 
   const std::vector<std::vector<std::string>> bad = {
@@ -161,7 +161,7 @@ TEST(ReleaseGenArguments, HelpAndErrors) {
       {"--out", "d", "--frobnicate"},
   };
   for (const auto& args : bad) {
-    EXPECT_EQ(releasegen::ParseArguments(args, spec, message), releasegen::ArgumentsResult::Error)
+    EXPECT_EQ(releasegen::ParseArguments(args, plan, message), releasegen::ArgumentsResult::Error)
         << (args.empty() ? "(none)" : args.back());
     EXPECT_FALSE(message.empty());
   }

@@ -73,26 +73,26 @@ ui::UserSettings Sandbox::LoadUser() const {
 }
 
 std::string WriteRelease(const std::string& dir, const ReleaseOptions& options) {
-  releasegen::ReleaseSpec spec;
-  spec.outDir = dir;
-  spec.dat.buildId = options.buildId;
-  spec.dat.target = options.target;
-  spec.dat.keys = options.keys;
-  spec.emfCount = options.emfs;
-  spec.recordCount = options.records;
-  spec.recordSizes = {options.recordSize};
-  spec.faults = options.faults;
+  releasegen::ReleasePlan plan;
+  plan.outDir = dir;
+  plan.dat.buildId = options.buildId;
+  plan.dat.target = options.target;
+  plan.dat.keys = options.keys;
+  plan.emfCount = options.emfs;
+  plan.recordCount = options.records;
+  plan.recordSizes = {options.recordSize};
+  plan.faults = options.faults;
   std::string error;
-  if (releasegen::WriteRelease(spec, error) != 0) {
+  if (releasegen::WriteRelease(plan, error) != 0) {
     qWarning("release not written: %s", error.c_str());
     return {};
   }
   if (!options.writeEmfs) {
     for (int i = 1; i <= options.emfs; ++i) {
-      QFile::remove(QString::fromStdString(dir + "/" + releasegen::EmfFileName(spec.emfNamePattern, i)));
+      QFile::remove(QString::fromStdString(dir + "/" + releasegen::EmfFileName(plan.emfNamePattern, i)));
     }
   }
-  return dir + "/" + spec.datName;
+  return dir + "/" + plan.datName;
 }
 
 ModalAnswerer::ModalAnswerer() {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app_resources.h"
-#include "release_spec.h"
+#include "release_plan.h"
 #include "user_profile.h"
 
 namespace ui_test {

@@ -65,31 +65,31 @@ bool ParseFault(std::string_view text, std::pair<int32_t, EmfFault>& out) {
 }
 
 // Applies one option that takes a value; false when the value is bad.
-bool ApplyValueOption(std::string_view option, const std::string& value, ReleaseSpec& spec) {
-  if (option == "--out") { spec.outDir = value; return !value.empty(); }
-  if (option == "--dat-name") { spec.datName = value; return !value.empty(); }
-  if (option == "--target") { spec.dat.target = value; return true; }
-  if (option == "--build-id") { spec.dat.buildId = value; return true; }
-  if (option == "--emf-name") { spec.emfNamePattern = value; return !value.empty(); }
-  if (option == "--line") { spec.dat.extraLines.push_back(value); return true; }
-  if (option == "--record-size") return ParseSizes(value, spec.recordSizes);
+bool ApplyValueOption(std::string_view option, const std::string& value, ReleasePlan& plan) {
+  if (option == "--out") { plan.outDir = value; return !value.empty(); }
+  if (option == "--dat-name") { plan.datName = value; return !value.empty(); }
+  if (option == "--target") { plan.dat.target = value; return true; }
+  if (option == "--build-id") { plan.dat.buildId = value; return true; }
+  if (option == "--emf-name") { plan.emfNamePattern = value; return !value.empty(); }
+  if (option == "--line") { plan.dat.extraLines.push_back(value); return true; }
+  if (option == "--record-size") return ParseSizes(value, plan.recordSizes);
   if (option == "--key") {
     size_t eq = value.find('=');
     if (eq == std::string::npos || eq == 0) return false;
-    spec.dat.keys.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    plan.dat.keys.emplace_back(value.substr(0, eq), value.substr(eq + 1));
     return true;
   }
   if (option == "--fault") {
     std::pair<int32_t, EmfFault> fault;
     if (!ParseFault(value, fault)) return false;
-    spec.faults.push_back(fault);
+    plan.faults.push_back(fault);
     return true;
   }
   std::optional<int32_t> n;
-  if (option == "--dat-version") { n = NumberIn(value, 0, 99); if (n) spec.dat.version = *n; }
-  if (option == "--emfs") { n = NumberIn(value, 0, 10000); if (n) spec.emfCount = *n; }
-  if (option == "--records") { n = NumberIn(value, 2, 10000000); if (n) spec.recordCount = *n; }
-  if (option == "--seed") { n = NumberIn(value, 0, INT32_MAX); if (n) spec.seed = static_cast<uint32_t>(*n); }
+  if (option == "--dat-version") { n = NumberIn(value, 0, 99); if (n) plan.dat.version = *n; }
+  if (option == "--emfs") { n = NumberIn(value, 0, 10000); if (n) plan.emfCount = *n; }
+  if (option == "--records") { n = NumberIn(value, 2, 10000000); if (n) plan.recordCount = *n; }
+  if (option == "--seed") { n = NumberIn(value, 0, INT32_MAX); if (n) plan.seed = static_cast<uint32_t>(*n); }
   return n.has_value();
 }
 
@@ -146,7 +146,7 @@ std::string HelpText() {
       "Each record's last byte makes the 8-bit sum of all its bytes 0.\n";
 }
 
-ArgumentsResult ParseArguments(const std::vector<std::string>& args, ReleaseSpec& spec, std::string& message) {
+ArgumentsResult ParseArguments(const std::vector<std::string>& args, ReleasePlan& plan, std::string& message) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option == "--help" || option == "-h") {
@@ -154,16 +154,16 @@ ArgumentsResult ParseArguments(const std::vector<std::string>& args, ReleaseSpec
       return ArgumentsResult::Help;
     }
     if (option == "--no-dat") {
-      spec.writeDat = false;
+      plan.writeDat = false;
     } else if (option == "--crlf") {
-      spec.dat.crlf = true;
+      plan.dat.crlf = true;
     } else if (TakesValue(option)) {
       if (i + 1 >= args.size()) {
         message = option + " needs a value";
         return ArgumentsResult::Error;
       }
       const std::string& value = args[++i];
-      if (!ApplyValueOption(option, value, spec)) {
+      if (!ApplyValueOption(option, value, plan)) {
         message = "bad value for " + option + ": " + value;
         return ArgumentsResult::Error;
       }
@@ -172,7 +172,7 @@ ArgumentsResult ParseArguments(const std::vector<std::string>& args, ReleaseSpec
       return ArgumentsResult::Error;
     }
   }
-  if (spec.outDir.empty()) {
+  if (plan.outDir.empty()) {
     message = "--out DIR is required (see --help)";
     return ArgumentsResult::Error;
   }

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "release_spec.h"
+#include "release_plan.h"
 
 namespace releasegen {
 
 enum class ArgumentsResult { Run, Help, Error };
 
-// Fills `spec` from the arguments (program name excluded). On Help,
+// Fills `plan` from the arguments (program name excluded). On Help,
 // `message` is the help text; on Error, a one-line reason.
-ArgumentsResult ParseArguments(const std::vector<std::string>& args, ReleaseSpec& spec, std::string& message);
+ArgumentsResult ParseArguments(const std::vector<std::string>& args, ReleasePlan& plan, std::string& message);
 
 std::string HelpText();
 

@@ -15,11 +15,11 @@ bool SameKey(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Version1Text(const DatSpec& spec, const std::string& eol, std::string& error) {
+std::string Version1Text(const DatPlan& plan, const std::string& eol, std::string& error) {
   std::string clearUserLogic = "NO";
   std::string changeBaud = "NO";
   std::string maxBaud;
-  for (const auto& [key, value] : spec.keys) {
+  for (const auto& [key, value] : plan.keys) {
     if (SameKey(key, "ClearUserLogic")) {
       clearUserLogic = value;
     } else if (SameKey(key, "CanChangeBaud")) {
@@ -33,38 +33,38 @@ std::string Version1Text(const DatSpec& spec, const std::string& eol, std::strin
   }
   std::string text = "VERSION 1" + eol + clearUserLogic + eol;
   text += changeBaud + (maxBaud.empty() ? "" : " " + maxBaud) + eol;
-  text += spec.target + eol + spec.buildId + eol;
-  for (const std::string& name : spec.emfNames) text += name + eol;
+  text += plan.target + eol + plan.buildId + eol;
+  for (const std::string& name : plan.emfNames) text += name + eol;
   return text;
 }
 
-std::string Version2Text(const DatSpec& spec, const std::string& eol) {
+std::string Version2Text(const DatPlan& plan, const std::string& eol) {
   std::string text = "VERSION=2" + eol;
-  text += "Target=" + spec.target + eol;
-  text += "BuildID=" + spec.buildId + eol;
-  text += "NumEmfs=" + std::to_string(spec.emfNames.size()) + eol;
-  for (size_t i = 0; i < spec.emfNames.size(); ++i) {
-    text += "EMF" + std::to_string(i + 1) + "=" + spec.emfNames[i] + eol;
+  text += "Target=" + plan.target + eol;
+  text += "BuildID=" + plan.buildId + eol;
+  text += "NumEmfs=" + std::to_string(plan.emfNames.size()) + eol;
+  for (size_t i = 0; i < plan.emfNames.size(); ++i) {
+    text += "EMF" + std::to_string(i + 1) + "=" + plan.emfNames[i] + eol;
   }
-  for (const auto& [key, value] : spec.keys) text += key + "=" + value + eol;
+  for (const auto& [key, value] : plan.keys) text += key + "=" + value + eol;
   return text;
 }
 
 }  // namespace
 
-std::string BuildDatText(const DatSpec& spec, std::string& error) {
-  std::string eol = spec.crlf ? "\r\n" : "\n";
+std::string BuildDatText(const DatPlan& plan, std::string& error) {
+  std::string eol = plan.crlf ? "\r\n" : "\n";
   std::string text;
-  if (spec.version == 1) {
-    text = Version1Text(spec, eol, error);
+  if (plan.version == 1) {
+    text = Version1Text(plan, eol, error);
     if (!error.empty()) return {};
-  } else if (spec.version == 2) {
-    text = Version2Text(spec, eol);
+  } else if (plan.version == 2) {
+    text = Version2Text(plan, eol);
   } else {
     // Any other version is written as asked, for tests of its rejection.
-    text = "VERSION " + std::to_string(spec.version) + eol;
+    text = "VERSION " + std::to_string(plan.version) + eol;
   }
-  for (const std::string& line : spec.extraLines) text += line + eol;
+  for (const std::string& line : plan.extraLines) text += line + eol;
   return text;
 }
 

@@ -39,9 +39,9 @@ size_t AppendRecord(std::vector<uint8_t>& out, uint8_t type, const std::vector<u
   return start;
 }
 
-std::string IdTextFor(const EmfImageSpec& spec) {
-  std::string text = spec.idText;
-  if (spec.fault != EmfFault::WrongId) return text;
+std::string IdTextFor(const EmfImagePlan& plan) {
+  std::string text = plan.idText;
+  if (plan.fault != EmfFault::WrongId) return text;
   if (text.size() < firmware::kIdTextBufferSize - 1) return text + "X";
   text.back() = text.back() == '0' ? '1' : '0';
   return text;
@@ -55,31 +55,31 @@ std::vector<uint8_t> DataContent(uint32_t wholeSize, uint32_t& random) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildEmfImage(const EmfImageSpec& spec) {
+std::vector<uint8_t> BuildEmfImage(const EmfImagePlan& plan) {
   std::vector<uint8_t> out;
-  uint32_t random = spec.seed * 2654435761u + 0x9E3779B9u;
+  uint32_t random = plan.seed * 2654435761u + 0x9E3779B9u;
   if (random == 0) random = 1;
-  int32_t records = std::max(spec.recordCount, 2);
+  int32_t records = std::max(plan.recordCount, 2);
   int32_t dataRecords = records - 2;
   // The damaged record of the faults that need one: the middle data record.
   int32_t faultRecord = dataRecords > 0 ? 1 + (dataRecords - 1) / 2 : -1;
 
-  std::string idText = IdTextFor(spec);
-  std::vector<uint8_t> idContent{static_cast<uint8_t>(spec.idPrefix & 0xFF), static_cast<uint8_t>(spec.idPrefix >> 8)};
+  std::string idText = IdTextFor(plan);
+  std::vector<uint8_t> idContent{static_cast<uint8_t>(plan.idPrefix & 0xFF), static_cast<uint8_t>(plan.idPrefix >> 8)};
   idContent.insert(idContent.end(), idText.begin(), idText.end());
-  AppendRecord(out, spec.fault == EmfFault::BadFirstType ? kNotAnIdRecordType : kIdRecordType, idContent);
+  AppendRecord(out, plan.fault == EmfFault::BadFirstType ? kNotAnIdRecordType : kIdRecordType, idContent);
 
   size_t cutAt = 0;
   for (int32_t r = 1; r <= dataRecords; ++r) {
-    uint32_t size = spec.recordSizes.empty() ? 256 : spec.recordSizes[static_cast<size_t>(r - 1) % spec.recordSizes.size()];
+    uint32_t size = plan.recordSizes.empty() ? 256 : plan.recordSizes[static_cast<size_t>(r - 1) % plan.recordSizes.size()];
     size = std::clamp(size, kMinRecordSize, kMaxRecordSize);
-    if (r == faultRecord && spec.fault == EmfFault::Oversized) size = kOversizedRecordSize;
+    if (r == faultRecord && plan.fault == EmfFault::Oversized) size = kOversizedRecordSize;
     size_t start = AppendRecord(out, kDataRecordType, DataContent(size, random));
-    if (r == faultRecord && spec.fault == EmfFault::BadChecksum) out.back() = static_cast<uint8_t>(out.back() + 1);
+    if (r == faultRecord && plan.fault == EmfFault::BadChecksum) out.back() = static_cast<uint8_t>(out.back() + 1);
     if (r == faultRecord) cutAt = start + kRecordHeaderSize + (size - kRecordHeaderSize) / 2;
   }
 
-  switch (spec.fault) {
+  switch (plan.fault) {
     case EmfFault::NoEnd:
       return out;
     case EmfFault::Truncated:
@@ -96,7 +96,7 @@ std::vector<uint8_t> BuildEmfImage(const EmfImageSpec& spec) {
       break;
   }
   AppendRecord(out, kEndRecordType, {});
-  if (spec.fault == EmfFault::Trailing) {
+  if (plan.fault == EmfFault::Trailing) {
     for (size_t i = 0; i < kTrailingBytes; ++i) out.push_back(static_cast<uint8_t>(NextRandom(random)));
   }
   return out;

@@ -7,9 +7,9 @@
 #include "release_writer.h"
 
 int main(int argc, char** argv) {
-  releasegen::ReleaseSpec spec;
+  releasegen::ReleasePlan plan;
   std::string message;
-  switch (releasegen::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), spec, message)) {
+  switch (releasegen::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), plan, message)) {
     case releasegen::ArgumentsResult::Help:
       std::fputs(message.c_str(), stdout);
       return 0;
@@ -19,11 +19,11 @@ int main(int argc, char** argv) {
     case releasegen::ArgumentsResult::Run:
       break;
   }
-  if (releasegen::WriteRelease(spec, message) != 0) {
+  if (releasegen::WriteRelease(plan, message) != 0) {
     std::fprintf(stderr, "tessaran-release-gen: %s\n", message.c_str());
     return 1;
   }
-  std::printf("wrote %d EMF file(s)%s in %s\n", spec.emfCount,
-              spec.writeDat ? (" and " + spec.datName).c_str() : "", spec.outDir.c_str());
+  std::printf("wrote %d EMF file(s)%s in %s\n", plan.emfCount,
+              plan.writeDat ? (" and " + plan.datName).c_str() : "", plan.outDir.c_str());
   return 0;
 }

@@ -20,9 +20,9 @@ bool WriteFile(const std::filesystem::path& path, const void* data, size_t size,
   return true;
 }
 
-EmfFault FaultOf(const ReleaseSpec& spec, int32_t number) {
+EmfFault FaultOf(const ReleasePlan& plan, int32_t number) {
   EmfFault fault = EmfFault::None;
-  for (const auto& [file, kind] : spec.faults) {
+  for (const auto& [file, kind] : plan.faults) {
     if (file == number) fault = kind;
   }
   return fault;
@@ -37,39 +37,39 @@ std::string EmfFileName(const std::string& pattern, int32_t number) {
   return name;
 }
 
-int WriteRelease(const ReleaseSpec& spec, std::string& error) {
+int WriteRelease(const ReleasePlan& plan, std::string& error) {
   error.clear();
-  if (spec.outDir.empty()) {
+  if (plan.outDir.empty()) {
     error = "no output directory";
     return -1;
   }
   std::error_code ec;
-  std::filesystem::create_directories(spec.outDir, ec);
+  std::filesystem::create_directories(plan.outDir, ec);
   if (ec) {
-    error = "cannot create " + spec.outDir + ": " + ec.message();
+    error = "cannot create " + plan.outDir + ": " + ec.message();
     return -1;
   }
-  std::filesystem::path dir(spec.outDir);
+  std::filesystem::path dir(plan.outDir);
 
-  DatSpec dat = spec.dat;
+  DatPlan dat = plan.dat;
   dat.emfNames.clear();
-  for (int32_t n = 1; n <= spec.emfCount; ++n) {
-    std::string name = EmfFileName(spec.emfNamePattern, n);
+  for (int32_t n = 1; n <= plan.emfCount; ++n) {
+    std::string name = EmfFileName(plan.emfNamePattern, n);
     dat.emfNames.push_back(name);
-    EmfImageSpec image;
-    image.idText = spec.dat.buildId;
+    EmfImagePlan image;
+    image.idText = plan.dat.buildId;
     image.idPrefix = static_cast<uint16_t>(n);
-    image.recordCount = spec.recordCount;
-    image.recordSizes = spec.recordSizes;
-    image.seed = spec.seed + static_cast<uint32_t>(n);
-    image.fault = FaultOf(spec, n);
+    image.recordCount = plan.recordCount;
+    image.recordSizes = plan.recordSizes;
+    image.seed = plan.seed + static_cast<uint32_t>(n);
+    image.fault = FaultOf(plan, n);
     std::vector<uint8_t> bytes = BuildEmfImage(image);
     if (!WriteFile(dir / name, bytes.data(), bytes.size(), error)) return -1;
   }
-  if (!spec.writeDat) return 0;
+  if (!plan.writeDat) return 0;
   std::string text = BuildDatText(dat, error);
   if (!error.empty()) return -1;
-  return WriteFile(dir / spec.datName, text.data(), text.size(), error) ? 0 : -1;
+  return WriteFile(dir / plan.datName, text.data(), text.size(), error) ? 0 : -1;
 }
 
 }  // namespace releasegen

@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "release_spec.h"
+#include "release_plan.h"
 
 namespace releasegen {
 
 // The bytes of one EMF image file.
-std::vector<uint8_t> BuildEmfImage(const EmfImageSpec& spec);
+std::vector<uint8_t> BuildEmfImage(const EmfImagePlan& plan);
 
 // The text of a DAT descriptor file. Version 1 takes only the keys
 // ClearUserLogic, CanChangeBaud and MaxBaud (its fixed lines 2 and 3).
-// Empty with `error` set when the spec cannot be written.
-std::string BuildDatText(const DatSpec& spec, std::string& error);
+// Empty with `error` set when these DAT contents cannot be written.
+std::string BuildDatText(const DatPlan& plan, std::string& error);
 
 // The name of EMF file `number` (from 1) made from the pattern.
 std::string EmfFileName(const std::string& pattern, int32_t number);
 
-// Writes the DAT file and the EMF files into spec.outDir (created if
+// Writes the DAT file and the EMF files into plan.outDir (created if
 // missing). 0 on success, -1 with `error` set.
-int WriteRelease(const ReleaseSpec& spec, std::string& error);
+int WriteRelease(const ReleasePlan& plan, std::string& error);
 
 }  // namespace releasegen

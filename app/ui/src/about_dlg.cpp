@@ -12,7 +12,7 @@ constexpr const char* kVersionFormat = "Tessaran Version %1";
 constexpr const char* kPurposeLine = "Controller firmware update";
 constexpr const char* kMakerLine = "\u00a9 2026 The Tessaran developers";
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {idc::kAboutPicture, K::Picture, "", 5, 5, 49, 49, kFirstAnimationFrame},
     {idc::kAboutVersion, K::TitleLabel, "", 60, 6, 127, 9},
     {kNoId, K::Label, kPurposeLine, 60, 17, 127, 8},

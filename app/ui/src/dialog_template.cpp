@@ -47,10 +47,10 @@ bool HasMnemonic(const QString& text) {
   return false;
 }
 
-QLabel* MakeLabel(const ControlSpec& spec, QWidget* parent) {
-  auto* label = new QLabel(ResourceText(spec.text), parent);
+QLabel* MakeLabel(const ControlEntry& entry, QWidget* parent) {
+  auto* label = new QLabel(ResourceText(entry.text), parent);
   label->setTextFormat(Qt::PlainText);
-  switch (spec.kind) {
+  switch (entry.kind) {
     case ControlKind::CenteredLabel:
       label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
       label->setWordWrap(true);
@@ -77,17 +77,17 @@ QLabel* MakeLabel(const ControlSpec& spec, QWidget* parent) {
   return label;
 }
 
-QWidget* MakePicture(const ControlSpec& spec, QWidget* parent, const QSize& area) {
-  QLabel* picture = spec.kind == ControlKind::ClickablePicture ? new ClickablePicture(parent)
+QWidget* MakePicture(const ControlEntry& entry, QWidget* parent, const QSize& area) {
+  QLabel* picture = entry.kind == ControlKind::ClickablePicture ? new ClickablePicture(parent)
                                                                 : new QLabel(parent);
   picture->setAlignment(Qt::AlignCenter);
-  picture->setPixmap(Bitmap(spec.image, area));
+  picture->setPixmap(Bitmap(entry.image, area));
   return picture;
 }
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QRect& rect) {
-  const QString text = ResourceText(spec.text);
-  switch (spec.kind) {
+QWidget* MakeControl(const ControlEntry& entry, QWidget* parent, const QRect& rect) {
+  const QString text = ResourceText(entry.text);
+  switch (entry.kind) {
     case ControlKind::GroupBox:
       return new QGroupBox(text, parent);
     case ControlKind::CheckBox:
@@ -95,14 +95,14 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QRect& rect
     case ControlKind::PushButton:
     case ControlKind::DefaultPushButton: {
       auto* button = new QPushButton(text, parent);
-      button->setDefault(spec.kind == ControlKind::DefaultPushButton);
+      button->setDefault(entry.kind == ControlKind::DefaultPushButton);
       return button;
     }
     case ControlKind::DropDownList:
       return new QComboBox(parent);
     case ControlKind::Picture:
     case ControlKind::ClickablePicture:
-      return MakePicture(spec, parent, rect.size());
+      return MakePicture(entry, parent, rect.size());
     case ControlKind::BlackFrame: {
       auto* frame = new QFrame(parent);
       frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -131,14 +131,14 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QRect& rect
       return line;
     }
     case ControlKind::TitleLabel: {
-      QLabel* label = MakeLabel(spec, parent);
+      QLabel* label = MakeLabel(entry, parent);
       QFont bold = label->font();
       bold.setBold(true);
       label->setFont(bold);
       return label;
     }
     default:
-      return MakeLabel(spec, parent);
+      return MakeLabel(entry, parent);
   }
 }
 
@@ -168,14 +168,14 @@ DialogUnits UnitsOf(const QWidget& dialog) { return DialogUnits(dialog.font()); 
 
 namespace {
 
-DialogControls BuildControls(QWidget& parent, const DialogTemplate& spec) {
+DialogControls BuildControls(QWidget& parent, const DialogTemplate& entry) {
   const DialogUnits units = UnitsOf(parent);
-  parent.setFixedSize(units.X(spec.width), units.Y(spec.height));
+  parent.setFixedSize(units.X(entry.width), units.Y(entry.height));
 
   DialogControls controls;
   std::vector<QWidget*> created;
   QLineEdit* lastEdit = nullptr;
-  for (const ControlSpec& c : spec.controls) {
+  for (const ControlEntry& c : entry.controls) {
     const QRect rect = units.Rect(c.x, c.y, c.width, c.height);
     QWidget* widget = nullptr;
     if (c.kind == ControlKind::UpDown && lastEdit != nullptr) {
@@ -197,11 +197,11 @@ DialogControls BuildControls(QWidget& parent, const DialogTemplate& spec) {
   }
 
   // Mnemonic labels lead to the next control that takes the focus.
-  for (size_t i = 0; i < spec.controls.size(); ++i) {
+  for (size_t i = 0; i < entry.controls.size(); ++i) {
     auto* label = qobject_cast<QLabel*>(created[i]);
     if (label == nullptr || !HasMnemonic(label->text())) continue;
-    for (size_t j = i + 1; j < spec.controls.size(); ++j) {
-      if (TakesFocus(spec.controls[j].kind)) {
+    for (size_t j = i + 1; j < entry.controls.size(); ++j) {
+      if (TakesFocus(entry.controls[j].kind)) {
         label->setBuddy(created[j]);
         break;
       }
@@ -212,18 +212,18 @@ DialogControls BuildControls(QWidget& parent, const DialogTemplate& spec) {
 
 }  // namespace
 
-DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec) {
+DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& entry) {
   // A modal dialog's frame: a caption with the window menu and a close box.
   dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   dialog.setFont(DialogFont());
-  dialog.setWindowTitle(QString::fromUtf8(spec.caption));
-  return BuildControls(dialog, spec);
+  dialog.setWindowTitle(QString::fromUtf8(entry.caption));
+  return BuildControls(dialog, entry);
 }
 
-DialogControls BuildPage(QWidget& page, const DialogTemplate& spec) {
+DialogControls BuildPage(QWidget& page, const DialogTemplate& entry) {
   page.setFont(DialogFont());
-  return BuildControls(page, spec);
+  return BuildControls(page, entry);
 }
 
 }  // namespace ui

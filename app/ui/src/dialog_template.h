@@ -41,7 +41,7 @@ enum class ControlKind {
   HorizontalLine,       // an etched line
 };
 
-struct ControlSpec {
+struct ControlEntry {
   int id = kNoId;
   ControlKind kind = ControlKind::Label;
   // The resource text: "&" marks a mnemonic, "\r\n" or "\n" ends a line.
@@ -58,7 +58,7 @@ struct DialogTemplate {
   const char* caption;
   int width;
   int height;
-  std::span<const ControlSpec> controls;
+  std::span<const ControlEntry> controls;
 };
 
 // The built controls, by id.
@@ -83,11 +83,11 @@ QString ResourceText(const char* text);
 // template order (so the tab order follows the template, and later controls
 // lie above earlier ones). A label with a mnemonic hands the focus to the
 // next control of the template that can take it.
-DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& spec);
+DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& entry);
 
 // The same for a page without a frame of its own, shown inside a dialog:
 // font, fixed size and controls (the caption is not used).
-DialogControls BuildPage(QWidget& page, const DialogTemplate& spec);
+DialogControls BuildPage(QWidget& page, const DialogTemplate& entry);
 
 // The units the dialog's font gives.
 DialogUnits UnitsOf(const QWidget& dialog);

@@ -7,7 +7,7 @@ namespace {
 
 using K = ControlKind;
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {idc::kComPortLabel, K::Label, "&COM Port", 147, 100, 32, 8},
     {idc::kComPort, K::DropDownList, "", 147, 110, 40, 50},
     {idc::kRackLabel, K::Label, "&Rack", 192, 100, 18, 8},

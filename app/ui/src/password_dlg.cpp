@@ -16,7 +16,7 @@ using K = ControlKind;
 
 constexpr int kIcon = 1121;
 
-const ControlSpec kControls[] = {
+const ControlEntry kControls[] = {
     {kIcon, K::Picture, "", 7, 7, 20, 20},
     {kNoId, K::Label, engine::kPasswordDialogHeading, 35, 8, 130, 8},
     {kNoId, K::Label, engine::kPasswordDialogText, 35, 22, 130, 40},

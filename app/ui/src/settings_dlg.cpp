@@ -21,7 +21,7 @@ using K = ControlKind;
 constexpr const char* kPortTabText = "Port";
 constexpr const char* kTimeoutTabText = "Timeout";
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {idc::kSettingsTabs, K::TabControl, "", 6, 6, 160, 142},
     {idc::kPagePlace, K::BlackFrame, "", 11, 25, 150, 118},
     {idc::kDefault, K::PushButton, "&Default", 6, 155, 50, 14},

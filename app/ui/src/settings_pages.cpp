@@ -24,7 +24,7 @@ constexpr int kDefaultStopBitsIndex = 0;  // "1"
 constexpr int kPageWidth = 150;
 constexpr int kPageHeight = 118;
 
-constexpr ControlSpec kPortControls[] = {
+constexpr ControlEntry kPortControls[] = {
     {kNoId, K::Picture, "", 4, 3, 20, 20, kPortPageIcon},
     {idc::kPortTitle, K::TitleLabel, "Port Settings", 30, 9, 110, 9},
     {kNoId, K::HorizontalLine, "", 4, 25, 142, 2},
@@ -41,7 +41,7 @@ constexpr ControlSpec kPortControls[] = {
     {idc::kMttUpDown, K::UpDown},
 };
 
-constexpr ControlSpec kTimeoutControls[] = {
+constexpr ControlEntry kTimeoutControls[] = {
     {kNoId, K::Picture, "", 4, 3, 20, 20, kTimeoutPageIcon},
     {idc::kTimeoutTitle, K::TitleLabel, "Timeout Settings", 30, 9, 110, 9},
     {kNoId, K::HorizontalLine, "", 4, 25, 142, 2},
@@ -111,15 +111,15 @@ std::string SelectedText(const QComboBox& list, const std::string& previous) {
 
 // --- SettingsPage ---------------------------------------------------------------
 
-SettingsPage::SettingsPage(QWidget* parent, const DialogTemplate& spec,
+SettingsPage::SettingsPage(QWidget* parent, const DialogTemplate& entry,
                            std::span<const NumericField> fields)
     : QWidget(parent), fields_(fields) {
-  controls_ = BuildPage(*this, spec);
+  controls_ = BuildPage(*this, entry);
   for (const NumericField& f : fields_) {
     auto* upDown = controls_.As<UpDownControl>(f.upDownId);
     upDown->SetRange(f.range->lower, f.range->upper);
   }
-  for (const ControlSpec& c : spec.controls) {
+  for (const ControlEntry& c : entry.controls) {
     QWidget* w = controls_.Get(c.id);
     if (w != nullptr && w->focusPolicy() != Qt::NoFocus) focusControls_ << w;
   }

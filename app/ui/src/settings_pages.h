@@ -70,7 +70,7 @@ class SettingsPage : public QWidget {
   QLineEdit* Edit(int id) const;
 
  protected:
-  SettingsPage(QWidget* parent, const DialogTemplate& spec, std::span<const NumericField> fields);
+  SettingsPage(QWidget* parent, const DialogTemplate& entry, std::span<const NumericField> fields);
   void ShowNumber(int editId, int32_t value) const;
   void ShowNumbers(const engine::ConnectionSettings& settings) const;
 

@@ -14,7 +14,7 @@ using K = ControlKind;
 
 constexpr int kOkButton = 1;
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {kNoId, K::Picture, "", 5, 5, 20, 20, kFailureIcon},
     {kNoId, K::Label, "FIRMWARE UPDATE FAILED", 35, 8, 98, 8},
     {kNoId, K::CenteredLabel, "Error\nCodes", 6, 35, 20, 16},

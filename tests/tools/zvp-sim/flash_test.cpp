@@ -22,11 +22,11 @@ std::vector<Bytes> SplitRecords(const Bytes& image) {
 }
 
 TEST_F(SimTest, GeneratedImageIsErasedStoredAndVerified) {
-  releasegen::EmfImageSpec spec;
-  spec.idText = "DEMO-1.00";
-  spec.recordCount = 5;
-  spec.recordSizes = {40, 700, 5};
-  const std::vector<Bytes> records = SplitRecords(releasegen::BuildEmfImage(spec));
+  releasegen::EmfImagePlan plan;
+  plan.idText = "DEMO-1.00";
+  plan.recordCount = 5;
+  plan.recordSizes = {40, 700, 5};
+  const std::vector<Bytes> records = SplitRecords(releasegen::BuildEmfImage(plan));
   ASSERT_EQ(records.size(), 5u);
   Start();
   Connect();

@@ -21,7 +21,7 @@ enum class EmfFault {
   EndPastEof,     // the end record's length points past the end of the file
 };
 
-struct EmfImageSpec {
+struct EmfImagePlan {
   std::string idText;
   uint16_t idPrefix = 0;            // the two uninterpreted identification bytes
   int32_t recordCount = 16;         // identification and end records included, at least 2
@@ -30,7 +30,7 @@ struct EmfImageSpec {
   EmfFault fault = EmfFault::None;
 };
 
-struct DatSpec {
+struct DatPlan {
   int version = 2;
   std::string target = "DEMO-CPU";
   std::string buildId = "DEMO-1.00";
@@ -40,11 +40,11 @@ struct DatSpec {
   bool crlf = false;
 };
 
-struct ReleaseSpec {
+struct ReleasePlan {
   std::string outDir;
   std::string datName = "firmware.dat";
   bool writeDat = true;
-  DatSpec dat;
+  DatPlan dat;
   int32_t emfCount = 1;
   std::string emfNamePattern = "image%d.emf";  // "%d" = the file's number from 1
   int32_t recordCount = 16;
