@@ -93,7 +93,8 @@ int32_t CUpdateEngine::CheckCpuState() {
   return result;
 }
 
-int32_t CUpdateEngine::StopCpuOnRequest(const std::string& message) {
+int32_t CUpdateEngine::ChangeCpuOnRequest(const std::string& message,
+                                          const std::function<int32_t()>& change) {
   if (window_.ShowMessageBox(ErrorBox(message, MessageBoxButtons::YesNo)) != MessageBoxAnswer::Yes) {
     return kResultCancelled;
   }
@@ -102,24 +103,24 @@ int32_t CUpdateEngine::StopCpuOnRequest(const std::string& message) {
   if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZVP_RESULT_OK) {
     return kResultPrivilegeFailed;
   }
-  if (SetPlcState(kPlcStateStopNoIo) != ZVP_RESULT_OK) return kResultPlcStateFailed;
+  if (const int32_t result = change(); result != kResultOk) return result;
   if (Logoff() != ZVP_RESULT_OK) return kResultLogonFailed;
   return kResultOk;
 }
 
+int32_t CUpdateEngine::StopCpuOnRequest(const std::string& message) {
+  return ChangeCpuOnRequest(message, [this] {
+    return SetPlcState(kPlcStateStopNoIo) == ZVP_RESULT_OK ? kResultOk : kResultPlcStateFailed;
+  });
+}
+
 int32_t CUpdateEngine::ClearFaultsOnRequest(const std::string& message) {
-  if (window_.ShowMessageBox(ErrorBox(message, MessageBoxButtons::YesNo)) != MessageBoxAnswer::Yes) {
-    return kResultCancelled;
-  }
-  window_.SetBusyCursor(kCursorArrowHourglass);
-  if (Logon() != ZVP_RESULT_OK) return kResultLogonFailed;
-  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZVP_RESULT_OK) {
-    return kResultPrivilegeFailed;
-  }
-  if (ClearFaultTable(kFaultTable1) != ZVP_RESULT_OK) return kResultFaultTableFailed;
-  if (ClearFaultTable(kFaultTable2) != ZVP_RESULT_OK) return kResultFaultTableFailed;
-  if (Logoff() != ZVP_RESULT_OK) return kResultLogonFailed;
-  return kResultOk;
+  return ChangeCpuOnRequest(message, [this] {
+    for (uint8_t table : {kFaultTable1, kFaultTable2}) {
+      if (ClearFaultTable(table) != ZVP_RESULT_OK) return kResultFaultTableFailed;
+    }
+    return kResultOk;
+  });
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,9 @@ class CUpdateEngine {
   // The CPU state box and, on Yes, the requests it offers.
   int32_t StopCpuOnRequest(const std::string& message);
   int32_t ClearFaultsOnRequest(const std::string& message);
+  // Asks with a Yes/No box; on Yes logs on at the update's privilege level,
+  // runs `change` (an update result) and logs off.
+  int32_t ChangeCpuOnRequest(const std::string& message, const std::function<int32_t()>& change);
   // The user logic clearing of PrepareTarget.
   int32_t ClearUserLogic();
   // Wipes and empties one password.
