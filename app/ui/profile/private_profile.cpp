@@ -99,6 +99,35 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
   return true;
 }
 
+// Sets `key` in `section` of the lines, adding the section and the key as
+// needed and keeping every other line.
+void SetKey(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+            const std::string& value) {
+  const std::string entry = key + "=" + value;
+  bool inSection = false;
+  std::optional<size_t> sectionEnd;  // index after the section's last key line
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (auto name = SectionName(lines[i])) {
+      inSection = EqualsIgnoreCase(*name, section);
+      if (inSection) sectionEnd = i + 1;
+      continue;
+    }
+    std::string k, v;
+    if (!inSection || !SplitKey(lines[i], k, v)) continue;
+    if (EqualsIgnoreCase(k, key)) {
+      lines[i] = entry;
+      return;
+    }
+    sectionEnd = i + 1;
+  }
+  if (sectionEnd) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
+  } else {
+    lines.push_back("[" + section + "]");
+    lines.push_back(entry);
+  }
+}
+
 }  // namespace
 
 std::string PrivateProfile::GetString(const std::string& section, const std::string& key,
@@ -129,32 +158,20 @@ int32_t PrivateProfile::GetInt(const std::string& section, const std::string& ke
 
 bool PrivateProfile::WriteString(const std::string& section, const std::string& key,
                                  const std::string& value) {
-  if (value.find_first_of("\r\n") != std::string::npos) return false;
+  return WriteStrings(section, {{key, value}});
+}
+
+bool PrivateProfile::WriteStrings(const std::string& section, const std::vector<Entry>& entries) {
   std::vector<std::string> lines = ReadLines(path_);
-  const std::string entry = key + "=" + value;
-  bool inSection = false;
-  std::optional<size_t> sectionEnd;  // index after the section's last key line
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (auto name = SectionName(lines[i])) {
-      inSection = EqualsIgnoreCase(*name, section);
-      if (inSection) sectionEnd = i + 1;
+  bool all = true;
+  for (const auto& [key, value] : entries) {
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      all = false;
       continue;
     }
-    std::string k, v;
-    if (!inSection || !SplitKey(lines[i], k, v)) continue;
-    if (EqualsIgnoreCase(k, key)) {
-      lines[i] = entry;
-      return ReplaceFile(path_, lines);
-    }
-    sectionEnd = i + 1;
+    SetKey(lines, section, key, value);
   }
-  if (sectionEnd) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
-  } else {
-    lines.push_back("[" + section + "]");
-    lines.push_back(entry);
-  }
-  return ReplaceFile(path_, lines);
+  return ReplaceFile(path_, lines) && all;
 }
 
 bool PrivateProfile::WriteInt(const std::string& section, const std::string& key, int32_t value) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -29,6 +31,10 @@ class PrivateProfile {
   // value holds a line break (it could not be read back as one value).
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool WriteInt(const std::string& section, const std::string& key, int32_t value);
+  // Sets several keys of one section with a single replacement of the file;
+  // false if a value was refused (the others are written) or the write failed.
+  using Entry = std::pair<std::string, std::string>;
+  bool WriteStrings(const std::string& section, const std::vector<Entry>& entries);
 
   // Deletes the file; true if it is gone afterwards.
   bool Delete();

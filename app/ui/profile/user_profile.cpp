@@ -56,12 +56,13 @@ UserSettings LoadUserSettings(const PrivateProfile& profile, const std::string& 
 }
 
 void SaveUserSettings(PrivateProfile& profile, const std::string& section, const UserSettings& s) {
-  profile.WriteInt(section, "Advanced", s.Advanced);
-  profile.WriteInt(section, "ComPort", s.ComPort);
-  profile.WriteInt(section, "Rack", s.Rack);
-  profile.WriteInt(section, "Slot", s.Slot);
-  profile.WriteString(section, "DATPath", s.DATPath);
-  profile.WriteString(section, "EMFDir", s.EMFDir);
+  // One replacement of the file: a crash never leaves half the settings saved.
+  profile.WriteStrings(section, {{"Advanced", std::to_string(s.Advanced)},
+                                 {"ComPort", std::to_string(s.ComPort)},
+                                 {"Rack", std::to_string(s.Rack)},
+                                 {"Slot", std::to_string(s.Slot)},
+                                 {"DATPath", s.DATPath},
+                                 {"EMFDir", s.EMFDir}});
 }
 
 }  // namespace ui
