@@ -202,7 +202,8 @@ int RunUpdate(const Options& o) {
     return kExitOutputFile;
   }
 
-  RunRecord record = StartRecord(o, descriptor);
+  // Hashing every image costs a full read of the release: only for a report.
+  RunRecord record = o.reportFile.empty() ? RunRecord{} : StartRecord(o, descriptor);
   const ViewKind kind = o.json ? ViewKind::Json : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal
                                                                           : ViewKind::Plain;
   auto view = MakeRunView(kind, {descriptor.TotalRecords, descriptor.TotalBytes}, stdout, stderr);
