@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "fake_window.h"
 #include "firmware/firmware_descriptor.h"
 #include "journal.h"
+#include "sim_session.h"
 #include "zvp.h"
 #include "zvpsim/simulator.h"
 
@@ -28,25 +28,15 @@ constexpr const char* kSimType = "ZVPSIM";
 class EngineSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tessaran-engine-sim-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    configHome_ = pattern;
-    ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
     descriptor.Target = kSimType;
     settings.ApplyDescriptor(0, 19200, 60, 60);
   }
   void TearDown() override {
     engine_.reset();
-    sim_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(configHome_, ec);
+    sim_.Reset();
   }
 
-  void StartTarget(const zvpsim::Scenario& s) {
-    sim_ = std::make_unique<zvpsim::Simulator>(s);
-    std::string error;
-    ASSERT_EQ(sim_->Start(kPort, &error), 0) << error;
-  }
+  void StartTarget(const zvpsim::Scenario& s) { ASSERT_EQ(sim_.Start(s), ""); }
 
   engine::CUpdateEngine& Engine() {
     if (!engine_) {
@@ -77,10 +67,9 @@ class EngineSimTest : public ::testing::Test {
   FakeClock clock{journal};
   firmware::FirmwareDescriptor descriptor;
   engine::ConnectionSettings settings;
-  std::unique_ptr<zvpsim::Simulator> sim_;
+  SimSession sim_{kPort};
 
  private:
-  std::string configHome_;
   std::unique_ptr<engine::CUpdateEngine> engine_;
 };
 

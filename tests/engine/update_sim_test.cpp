@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 
 #include "engine/result_texts.h"
 #include "engine/run_state.h"
 #include "engine/update_worker.h"
 #include "hooked_window.h"
 #include "release_fixture.h"
+#include "sim_session.h"
 #include "zvpsim/simulator.h"
 
 namespace engine_test {
@@ -25,24 +25,10 @@ constexpr const char* kSimTarget = "ZVPSIM";
 class UpdateSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tessaran-update-sim-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    configHome_ = pattern;
-    ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
     ASSERT_TRUE(release.Make(descriptor, 2, 5, {700, 90}, kSimTarget));
     settings.ApplyDescriptor(0, descriptor.MaxBaud, 60, 60);
   }
-  void TearDown() override {
-    sim_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(configHome_, ec);
-  }
-
-  void StartTarget(const zvpsim::Scenario& s) {
-    sim_ = std::make_unique<zvpsim::Simulator>(s);
-    std::string error;
-    ASSERT_EQ(sim_->Start(kPort, &error), 0) << error;
-  }
+  void StartTarget(const zvpsim::Scenario& s) { ASSERT_EQ(sim_.Start(s), ""); }
   // One run through the worker on COM<kPort>; the posted result.
   int64_t Run() {
     engine::UpdateWorker worker;
@@ -74,10 +60,7 @@ class UpdateSimTest : public ::testing::Test {
   engine::ConnectionSettings settings;
   ReleaseFixture release;
   engine::CUpdateEngine engine{window, descriptor, settings, engine::RealZvpApi(), clock};
-  std::unique_ptr<zvpsim::Simulator> sim_;
-
- private:
-  std::string configHome_;
+  SimSession sim_{kPort};
 };
 
 TEST_F(UpdateSimTest, TwoFileReleaseIsStoredAndVerified) {

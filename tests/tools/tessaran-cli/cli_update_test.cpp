@@ -11,6 +11,7 @@
 #include "cli_process.h"
 #include "exit_codes.h"
 #include "release_fixture.h"
+#include "sim_session.h"
 #include "zvp.h"
 #include "zvpsim/simulator.h"
 
@@ -31,37 +32,19 @@ std::string ReadFile(const std::string& path) {
 
 class CliUpdateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tessaran-cli-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    work_ = pattern;
-    ::setenv("XDG_CONFIG_HOME", work_.c_str(), 1);
-    ASSERT_TRUE(release.Make(descriptor, 2, 40, {500}, "ZVPSIM"));
-  }
-  void TearDown() override {
-    sim_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(work_, ec);
-  }
-  void StartTarget(const zvpsim::Scenario& s) {
-    sim_ = std::make_unique<zvpsim::Simulator>(s);
-    std::string error;
-    ASSERT_EQ(sim_->Start(kPort, &error), 0) << error;
-  }
+  void SetUp() override { ASSERT_TRUE(release.Make(descriptor, 2, 40, {500}, "ZVPSIM")); }
+  void StartTarget(const zvpsim::Scenario& s) { ASSERT_EQ(sim_.Start(s), ""); }
   std::vector<std::string> UpdateArgs(std::vector<std::string> more = {}) const {
     std::vector<std::string> args = {"update", "--dat", release.Dir() + "/firmware.dat", "--port",
                                      std::to_string(kPort)};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
-  std::string File(const std::string& name) const { return work_ + "/" + name; }
+  std::string File(const std::string& name) const { return sim_.Dir() + "/" + name; }
 
   firmware::FirmwareDescriptor descriptor;
   engine_test::ReleaseFixture release;
-  std::unique_ptr<zvpsim::Simulator> sim_;
-
- private:
-  std::string work_;
+  engine_test::SimSession sim_{kPort};
 };
 
 TEST_F(CliUpdateTest, SuccessfulUpdateWithJsonEventsAndAReport) {
@@ -126,7 +109,7 @@ TEST_F(CliUpdateTest, FailuresExitWithTheirResultAndTexts) {
     const ProcessOutcome o = RunCli(args);
     EXPECT_EQ(o.exitCode, c.exitCode);
     EXPECT_THAT(o.err, HasSubstr(c.text));
-    sim_.reset();
+    sim_.Reset();
   }
 }
 
