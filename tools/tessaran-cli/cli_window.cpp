@@ -51,7 +51,8 @@ engine::PasswordDialogEnd CliWindow::RunPasswordDialog(
     events_.Push(std::move(event));
     std::optional<std::string> password = future.get();
     if (!password) return engine::PasswordDialogEnd::Cancel;
-    TypedPassword dialog(std::move(*password), *this);
+    // Copied, then wiped here: a moved short string would leave its bytes behind.
+    TypedPassword dialog(*password, *this);
     ::explicit_bzero(password->data(), password->size());
     if (onContinue(dialog) == 0) return engine::PasswordDialogEnd::Continue;
   }

@@ -207,7 +207,8 @@ int RunUpdate(const Options& o) {
   const ViewKind kind = o.json ? ViewKind::Json : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal
                                                                           : ViewKind::Plain;
   auto view = MakeRunView(kind, {descriptor.TotalRecords, descriptor.TotalBytes}, stdout, stderr);
-  TerminalPrompts prompts(o.yes, ::isatty(STDIN_FILENO) != 0, std::move(password));
+  // Copied, then wiped here: a moved short string would leave its bytes behind.
+  TerminalPrompts prompts(o.yes, ::isatty(STDIN_FILENO) != 0, password);
   if (password) ::explicit_bzero(password->data(), password->size());
 
   CatchInterrupts();
