@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,42 @@ TEST_F(EngineSimTest, FailedTargetTypeRequestIsTakenAsTheReleasesTargetOnlyWhenN
       }
     }
     Engine().CloseLink();
+    sim_.Reset();
+  }
+}
+
+// Which requests are asked again after a busy answer: the boot request, the
+// target type request (and the record store and gateway requests, in their
+// own tests); any other request ends the connection at its first busy answer.
+TEST_F(EngineSimTest, OnlySomeRequestsAreAskedAgainAfterABusyAnswer) {
+  const struct {
+    const char* scenario;
+    const char* request;
+    int sends;
+    int32_t result;
+  } cases[] = {
+      {"fault = EnterBootMode busy 1", "EnterBootMode", 2, 0},
+      {"fault = ReturnTargetType busy 1", "ReturnTargetType", 2, 0},
+      {"fault = SetZvpParameters busy 1", "SetZvpParameters", 1, 25},
+      {"fault = ReturnControlInfo busy 1", "ReturnControlInfo", 1, 18},
+      {"cpu_state = 0\nfault = Logon busy 1", "Logon", 1, 13},
+      {"cpu_state = 0\nfault = ChangePrivilegeLevel busy 1", "ChangePrivilegeLevel", 1, 14},
+      {"cpu_state = 0\nfault = SetPlcState busy 1", "SetPlcState", 1, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    zvpsim::Scenario s;
+    std::string error;
+    ASSERT_TRUE(zvpsim::ParseScenario(c.scenario, s, error)) << error;
+    StartTarget(s);
+
+    EXPECT_EQ(Connect(), c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(Engine().MajorStatus(), 7);
+    }
+    Engine().CloseLink();
+    const std::vector<std::string> heard = Heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), c.request), c.sends);
     sim_.Reset();
   }
 }
