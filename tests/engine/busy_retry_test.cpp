@@ -10,9 +10,6 @@ namespace {
 struct BusyCase {
   const char* request;
   std::function<int32_t(engine::CUpdateEngine&)> send;
-  // An error reply counts as success for the target type (it means "the
-  // expected type"), so a target that stays busy ends with 0 there.
-  int32_t resultAfterErrorReply = 2;
   friend void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.request; }
 };
 
@@ -50,7 +47,7 @@ TEST_P(BusyRetryTest, ThreeBusyAnswersThenAccepted) {
 TEST_P(BusyRetryTest, FourBusyAnswersEndWithTheBusyStatus) {
   const BusyCase& c = GetParam();
   zvp.Reply(c.request, Reply::Busy(), 5);
-  EXPECT_EQ(c.send(Engine()), c.resultAfterErrorReply);
+  EXPECT_EQ(c.send(Engine()), 2);
   EXPECT_EQ(Sends(c.request), 4);
   EXPECT_EQ(clock.waits, std::vector<int32_t>(4, 500));
   EXPECT_EQ(Engine().LastStepResult(), 2);
@@ -62,8 +59,7 @@ TEST_P(BusyRetryTest, OtherFailuresAreNotRetried) {
   for (Reply other : {Reply::Error(5, 0xFE), Reply::Result(1), Reply::Result(3), Reply::Result(4)}) {
     zvp.requests.clear();
     zvp.Reply(c.request, other);
-    const int32_t expected = other.result == 2 ? c.resultAfterErrorReply : other.result;
-    EXPECT_EQ(c.send(Engine()), expected);
+    EXPECT_EQ(c.send(Engine()), other.result);
     EXPECT_EQ(Sends(c.request), 1);
   }
   EXPECT_TRUE(clock.waits.empty());
@@ -90,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, BusyRetryTest,
     ::testing::Values(
         BusyCase{"EnterBootMode", [](auto& e) { return e.EnterBootMode(nullptr); }},
-        BusyCase{"ReturnTargetType", [](auto& e) { return e.ReturnTargetType(); }, 0},
+        BusyCase{"ReturnTargetType", [](auto& e) { return e.ReturnTargetType(); }},
         BusyCase{"StoreRecord", [](auto& e) { return e.StoreRecord(10); }},
         BusyCase{"OpenGateway", [](auto& e) { return e.OpenGateway(); }},
         BusyCase{"CloseGateway", [](auto& e) { return e.CloseGateway(); }}),

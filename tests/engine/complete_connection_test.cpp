@@ -44,6 +44,7 @@ TEST_F(CompleteConnectionTest, TargetTypeCheck) {
     uint8_t typeMajor, typeMinor;
     int32_t result;
     const char* targetType;
+    int answers = 1;  // how often the reply is given
   };
   const Case cases[] = {
       {"Equal", "DEMO-CPU", Reply::Text("DEMO-CPU"), 0, 0, 0, "DEMO-CPU"},
@@ -53,6 +54,10 @@ TEST_F(CompleteConnectionTest, TargetTypeCheck) {
       {"RequestFails", "DEMO-CPU", Reply::Result(3), 0, 0, 10, ""},
       {"RequestRejected", "DEMO-CPU", Reply::Result(4), 0, 0, 10, ""},
       {"UnknownRequestMeansExpected", "DEMO-CPU", Reply::Error(1, 0), 0, 0, 0, "DEMO-CPU"},
+      {"BusyToTheEnd", "DEMO-CPU", Reply::Busy(), 0, 0, 10, "", 4},
+      {"BusyThenAnswered", "DEMO-CPU", Reply::Busy(), 0, 0, 0, "DEMO-CPU", 3},
+      {"Denied", "DEMO-CPU", Reply::Error(2, 5), 0, 0, 10, ""},
+      {"NoPrivilege", "DEMO-CPU", Reply::Error(5, 0xFE), 0, 0, 10, ""},
       {"RenamedCpu", "47QMX618", Reply::Text("47qmx619"), 0x10, 0x25, 0, "47QMX618"},
       {"RenamedTextFromAnotherCpu", "47QMX618", Reply::Text("47QMX619"), 0x10, 0x26, 11,
        "47QMX619"},
@@ -62,7 +67,7 @@ TEST_F(CompleteConnectionTest, TargetTypeCheck) {
     descriptor.Target = c.expected;
     zvp.Reply("ReturnControlInfo", ControlInfo(2, c.typeMajor, c.typeMinor));
     ASSERT_EQ(Engine().ReturnControlInfo(), 0);
-    zvp.Reply("ReturnTargetType", c.reply);
+    zvp.Reply("ReturnTargetType", c.reply, c.answers);
     EXPECT_EQ(Engine().CheckTargetType(), c.result);
     EXPECT_EQ(Engine().TargetType(), c.targetType);
   }

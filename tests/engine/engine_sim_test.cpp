@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/result_texts.h"
 #include "engine/update_engine.h"
 #include "fake_window.h"
 #include "firmware/firmware_descriptor.h"
@@ -206,6 +208,105 @@ TEST_F(EngineSimTest, TargetOfAnotherTypeEndsTheConnectionWithEleven) {
 
   EXPECT_EQ(Connect(), 11);
   EXPECT_EQ(Engine().TargetType(), "OTHER-CPU");
+}
+
+// A release for another target: only a target that does not support the
+// type request (major status 1) is taken to be the release's target; a target
+// that stays busy or refuses the request otherwise ends the connection with
+// 10 and its status.
+TEST_F(EngineSimTest, FailedTargetTypeRequestIsTakenAsTheReleasesTargetOnlyWhenNotSupported) {
+  const struct {
+    const char* scenario;
+    int32_t result;
+    uint8_t major, minor;
+    const char* message;
+  } cases[] = {
+      {"fault = ReturnTargetType busy 4", 10, 7, 0xFF,
+       "Unable to get target type information.\n\nUpdate error: Queue full (0xFF)"},
+      {"fault = ReturnTargetType error 7 0xFB times all", 10, 7, 0xFB,
+       "Unable to get target type information.\n\nUpdate error: Queue full (0xFB)"},
+      {"fault = ReturnTargetType error 2 5", 10, 2, 5,
+       "Unable to get target type information.\n\nUpdate denied: Read-only privilege"},
+      {"fault = ReturnTargetType error 5 0xFE", 10, 5, 0xFE,
+       "Unable to get target type information.\n\nUpdate error: No privilege for attempted "
+       "request"},
+      {"fault = ReturnTargetType error 19 0xF8", 10, 19, 0xF8,
+       "Unable to get target type information.\n\nUpdate error: Target cannot enter boot mode"},
+      {"fault = ReturnTargetType error 0 0", 10, 0, 0, ""},
+      {"fault = ReturnTargetType error 1 0x02", 0, 1, 2, ""},
+      {"target_type_form = error", 0, 1, 0, ""},
+      // Busy three times, then the real type, which is not the release's.
+      {"fault = ReturnTargetType busy 3", 11, 0, 0, ""},
+  };
+  descriptor.Target = "OTHER-CPU";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    zvpsim::Scenario s;
+    std::string error;
+    ASSERT_TRUE(zvpsim::ParseScenario(c.scenario, s, error)) << error;
+    s.startInBootMode = true;
+    StartTarget(s);
+
+    EXPECT_EQ(Connect(), c.result);
+    EXPECT_EQ(Engine().MajorStatus(), c.major);
+    EXPECT_EQ(Engine().MinorStatus(), c.minor);
+    if (c.result == 0) {
+      EXPECT_EQ(Engine().TargetType(), "OTHER-CPU");
+    }
+    if (c.result == 10) {
+      EXPECT_EQ(Engine().LastStepResult(), 2);
+      const engine::FailureTexts texts = engine::ComposeFailureTexts(
+          {c.result, Engine().LastStepResult(), Engine().MajorStatus(), Engine().MinorStatus(),
+           descriptor.Target, Engine().TargetType()});
+      if (c.major != 0) {
+        EXPECT_EQ(texts.message, c.message);
+        EXPECT_EQ(texts.majorText, std::to_string(c.major));
+        EXPECT_EQ(texts.minorText, std::to_string(c.minor));
+      } else {
+        EXPECT_EQ(texts.message,
+                  "Unable to get target type information.\n\nUpdate error: Bad request status");
+        EXPECT_EQ(texts.majorText, "---");
+      }
+    }
+    Engine().CloseLink();
+    sim_.Reset();
+  }
+}
+
+// Which requests are asked again after a busy answer: the boot request, the
+// target type request (and the record store and gateway requests, in their
+// own tests); any other request ends the connection at its first busy answer.
+TEST_F(EngineSimTest, OnlySomeRequestsAreAskedAgainAfterABusyAnswer) {
+  const struct {
+    const char* scenario;
+    const char* request;
+    int sends;
+    int32_t result;
+  } cases[] = {
+      {"fault = EnterBootMode busy 1", "EnterBootMode", 2, 0},
+      {"fault = ReturnTargetType busy 1", "ReturnTargetType", 2, 0},
+      {"fault = SetZvpParameters busy 1", "SetZvpParameters", 1, 25},
+      {"fault = ReturnControlInfo busy 1", "ReturnControlInfo", 1, 18},
+      {"cpu_state = 0\nfault = Logon busy 1", "Logon", 1, 13},
+      {"cpu_state = 0\nfault = ChangePrivilegeLevel busy 1", "ChangePrivilegeLevel", 1, 14},
+      {"cpu_state = 0\nfault = SetPlcState busy 1", "SetPlcState", 1, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    zvpsim::Scenario s;
+    std::string error;
+    ASSERT_TRUE(zvpsim::ParseScenario(c.scenario, s, error)) << error;
+    StartTarget(s);
+
+    EXPECT_EQ(Connect(), c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(Engine().MajorStatus(), 7);
+    }
+    Engine().CloseLink();
+    const std::vector<std::string> heard = Heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), c.request), c.sends);
+    sim_.Reset();
+  }
 }
 
 TEST_F(EngineSimTest, RenamedCpuTypeIsAccepted) {

@@ -129,6 +129,19 @@ TEST_F(UpdateSimTest, LineHungUpDuringTheTransferFailsTheStoreAtOnce) {
   EXPECT_EQ(engine.LastStepResult(), 3);
 }
 
+TEST_F(UpdateSimTest, BusyTargetTypeRequestKeepsTheReleaseOfAnotherTargetOff) {
+  ASSERT_TRUE(release.Make(descriptor, 1, 3, {100}, "OTHER-CPU"));
+  zvpsim::Scenario s;
+  std::string error;
+  ASSERT_TRUE(zvpsim::ParseScenario("fault = ReturnTargetType busy 4", s, error)) << error;
+  StartTarget(s);
+
+  EXPECT_EQ(Run(), 10);
+  EXPECT_EQ(engine.MajorStatus(), 7);
+  EXPECT_EQ(sim_->State().cpuFlash.erases, 0);
+  EXPECT_TRUE(StoredOnTheTarget().empty());
+}
+
 TEST_F(UpdateSimTest, AbortDuringTheSearchLeavesTheTargetAlone) {
   zvpsim::Scenario s;
   s.line.baud = 57600;

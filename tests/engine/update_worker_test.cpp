@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <future>
 
@@ -144,19 +146,71 @@ TEST_F(UpdateWorkerTest, FailedTransferStillClosesEverything) {
             1);
 }
 
-TEST_F(UpdateWorkerTest, WorkerThatDoesNotStartInTimeGivesFourAndIsWaitedForLater) {
-  ASSERT_TRUE(release.Make(descriptor, 1, 3));
-  std::promise<void> letGo;
-  std::shared_future<void> released = letGo.get_future().share();
-  engine::UpdateWorker worker;
-  worker.SetThreadEntryHookForTesting([released] { released.wait(); });
+// The start handshake when the worker is late: the window gives up after
+// its wait, or the worker gets going just before the window gives up; exactly
+// one of the two happens.
+class LateWorkerTest : public UpdateWorkerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(release.Make(descriptor, 1, 3));
+    worker.SetStartWaitMsForTesting(50);
+    worker.SetThreadEntryHookForTesting([released = letGo.get_future().share()] { released.wait(); });
+  }
+  void ReleaseWorker() { letGo.set_value(); }
 
-  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0, 50), 4);
+  std::promise<void> letGo;
+  engine::UpdateWorker worker;
+};
+
+TEST_F(LateWorkerTest, WorkerStartingAfterTheWindowGaveUpLeavesEverythingAlone) {
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), 4);
+  ReleaseWorker();
+  worker.Join();
+
+  // No update ran: no message, no link traffic, the run state untouched.
   EXPECT_TRUE(window.posts.empty());
-  // The late worker runs its course once it gets going; Join waits for it.
-  letGo.set_value();
+  EXPECT_TRUE(journal.entries.empty()) << journal.entries.front();
+  EXPECT_EQ(engine.GetRunState(), engine::kRunIdle);
+  EXPECT_EQ(zvp.linkOpen, false);
+
+  // The next Update starts a fresh worker that runs normally.
+  worker.SetThreadEntryHookForTesting(nullptr);
+  worker.SetStartWaitMsForTesting(engine::kWorkerStartWaitMs);
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), 0);
   worker.Join();
   EXPECT_EQ(FinishedResult(), 0);
+  EXPECT_EQ(std::count_if(window.posts.begin(), window.posts.end(),
+                          [](const auto& p) { return p.message == engine::WM_UPDATE_FINISHED; }),
+            1);
+}
+
+TEST_F(LateWorkerTest, WorkerStartingAsTheWaitRunsOutRunsTheUpdate) {
+  // The wait has timed out; before the window decides, the worker starts and
+  // posts its first message.
+  std::promise<void> firstPost;
+  std::atomic<bool> posted{false};
+  window.onPost = [&](const engine::PostedMessage&) {
+    if (!posted.exchange(true)) firstPost.set_value();
+  };
+  worker.SetGiveUpHookForTesting([&] {
+    ReleaseWorker();
+    firstPost.get_future().wait();
+  });
+
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), 0);
+  worker.Join();
+  EXPECT_EQ(FinishedResult(), 0);
+
+  // Its start signal was consumed: the next start waits for its own worker.
+  worker.SetGiveUpHookForTesting(nullptr);
+  window.onPost = nullptr;
+  window.posts.clear();
+  std::promise<void> holdAgain;
+  worker.SetThreadEntryHookForTesting([held = holdAgain.get_future().share()] { held.wait(); });
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), 4);
+  holdAgain.set_value();
+  worker.Join();
+  EXPECT_TRUE(window.posts.empty());
 }
 
 TEST(AutoResetEvent, WakesOneWaitAndResets) {

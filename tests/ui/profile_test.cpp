@@ -2,9 +2,13 @@
 // reading rules and whole-file replacement on every write.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "private_profile.h"
@@ -127,6 +131,99 @@ TEST_F(ProfileTest, WritesReplaceTheWholeFileAndRefuseWhatCannotBeReadBack) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
   PrivateProfile nowhere(dir_ + "/no/such/dir/tessaran.INI");
   EXPECT_FALSE(nowhere.WriteInt("s", "k", 1));
+}
+
+// The program's start-up and close on the profile path: the section, the
+// loaded settings (the defaults are expected), the save, and a write that
+// must be refused. True if all came out as for a path that holds no profile.
+bool StartAndCloseFindNoProfile(const std::string& path) {
+  PrivateProfile profile(path);
+  const std::string section = GetProfileUser(profile, "anna");
+  const UserSettings s = LoadUserSettings(profile, section);
+  SaveUserSettings(profile, section, {0, 3, 1, 2, "/srv/rel/a.dat", "/srv/rel"});
+  return section == "anna" && s.Advanced == 1 && s.ComPort == 0 && s.DATPath.empty() &&
+         !profile.WriteInt("anna", "ComPort", 3) && !profile.Delete() &&
+         LoadUserSettings(profile, section).ComPort == 0;
+}
+
+// Runs StartAndCloseFindNoProfile in a child process that must end within
+// seconds (and, outside sanitizer builds, within 1 GiB of memory), so that a
+// profile that blocks or fills the memory fails the test instead of hanging
+// the machine.
+[[noreturn]] void StartAndCloseBounded(const std::string& path) {
+  ::alarm(10);
+#if !defined(__SANITIZE_ADDRESS__)
+  const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+  ::setrlimit(RLIMIT_AS, &limit);
+#endif
+  std::_Exit(StartAndCloseFindNoProfile(path) ? 0 : 1);
+}
+
+TEST_F(ProfileTest, AnythingButARegularFileIsNoProfileAndIsLeftAlone) {
+  const std::string elsewhere = dir_ + "/elsewhere";
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::function<bool(const std::string& path)> unchanged;
+  } cases[] = {
+      {"Directory", [](auto& p) { fs::create_directory(p); },
+       [](auto& p) { return fs::is_directory(fs::symlink_status(p)) && fs::is_empty(p); }},
+      {"LinkToADirectory",
+       [&](auto& p) {
+         fs::create_directory(elsewhere);
+         fs::create_symlink(elsewhere, p);
+       },
+       [&](auto& p) {
+         return fs::is_symlink(p) && fs::read_symlink(p) == elsewhere && fs::is_empty(elsewhere);
+       }},
+      {"Fifo", [](auto& p) { ::mkfifo(p.c_str(), 0600); },
+       [](auto& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+      {"LinkToDevZero", [](auto& p) { fs::create_symlink("/dev/zero", p); },
+       [](auto& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; }},
+      {"DanglingLink", [&](auto& p) { fs::create_symlink(elsewhere, p); },
+       [&](auto& p) {
+         return fs::is_symlink(p) && fs::read_symlink(p) == elsewhere && !fs::exists(elsewhere);
+       }},
+      {"FileTooLargeForAProfile",
+       [](auto& p) {
+         std::ofstream(p, std::ios::binary)
+             << "[Tessaran]\nVersion=2\n" << std::string(2 << 20, ';') << "\n";
+       },
+       [](auto& p) { return fs::is_regular_file(fs::symlink_status(p)) && fs::file_size(p) > (2u << 20); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    c.make(path_);
+    const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+
+    EXPECT_EXIT(StartAndCloseBounded(path_), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(c.unchanged(path_));
+    // Nothing was created beside it either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
+  }
+}
+
+TEST_F(ProfileTest, LinkToARegularFileIsReadThroughAndKeptOnEveryWrite) {
+  const std::string file = dir_ + "/kept-elsewhere.INI";
+  std::ofstream(file, std::ios::binary) << "[Tessaran]\nVersion=3\n[anna]\nComPort=4\n";
+  fs::create_symlink(file, path_);
+  PrivateProfile profile(path_);
+  EXPECT_EQ(GetProfileUser(profile, "anna"), "anna");
+  EXPECT_EQ(LoadUserSettings(profile, "anna").ComPort, 4);
+
+  SaveUserSettings(profile, "anna", {1, 6, 0, 0, "/a.dat", "/"});
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(LoadUserSettings(PrivateProfile(file), "anna").ComPort, 6);
+
+  // An outdated profile behind the link: the file is emptied and stamped,
+  // the link stays.
+  std::ofstream(file, std::ios::binary) << "[Tessaran]\nVersion=2\n[anna]\nComPort=4\n";
+  GetProfileUser(profile, "anna");
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(ReadFile(), "[Tessaran]\nVersion=3\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_F(ProfileTest, FileLivesInTheConfigHome) {

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <future>
 
 #include "engine/run_state.h"
 #include "main_template.h"
@@ -213,6 +214,42 @@ class UpdateFlowTest : public QObject {
     QCOMPARE(status.major, QStringLiteral("19"));
     QCOMPARE(status.minor, QStringLiteral("250"));
     QCOMPARE(TextOf(rig.Control(idc::kStatusLine)), QStringLiteral("Ready to update"));
+  }
+
+  void aWorkerLateToStartNeverRunsAndTheNextUpdateRuns() {
+    Rig rig(zvpsim::Scenario{});
+    std::promise<void> letGo;
+    rig.dlg->Worker().SetStartWaitMsForTesting(50);
+    rig.dlg->Worker().SetThreadEntryHookForTesting(
+        [held = letGo.get_future().share()] { held.wait(); });
+    StatusSeen status;
+    ModalAnswerer answerer;
+    answerer.Then(ReadStatusAndClose(status));
+
+    QTest::mouseClick(rig.Control(idc::kUpdate), Qt::LeftButton);
+    QVERIFY(status.shown);
+    QCOMPARE(status.message, QStringLiteral("The operating system is running low on resources. "
+                                            "Please try closing some applications and try again."));
+    QCOMPARE(rig.dlg->UiState(), UiReady);
+
+    // The late worker gets going now, and ends without running an update.
+    letGo.set_value();
+    rig.dlg->Worker().Join();
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.sim->State().attaches, 0);
+    QCOMPARE(rig.dlg->Engine().GetRunState(), engine::kRunIdle);
+    QCOMPARE(rig.dlg->UiState(), UiReady);
+    QCOMPARE(TextOf(rig.Control(idc::kStatusLine)), QStringLiteral("Ready to update"));
+
+    // The next Update runs a whole update.
+    rig.dlg->Worker().SetThreadEntryHookForTesting(nullptr);
+    rig.dlg->Worker().SetStartWaitMsForTesting(engine::kWorkerStartWaitMs);
+    answerer.ThenAnswer(QMessageBox::Yes);
+    QTest::mouseClick(rig.Control(idc::kUpdate), Qt::LeftButton);
+    QVERIFY(ui_test::WaitFor([&] { return answerer.AllStepsDone() && rig.dlg->UiState() == UiReady; },
+                             kRunTimeoutMs));
+    QVERIFY(rig.sim->State().cpuFlash.verified);
+    QVERIFY(answerer.Unexpected().isEmpty());
   }
 
   void theWorkersCpuStateQuestionIsAskedByTheWindow() {

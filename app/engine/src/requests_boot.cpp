@@ -28,6 +28,8 @@ constexpr int32_t kBootSettleMs = 2000;
 constexpr int32_t kTargetTypeTemplate = 9;
 constexpr std::size_t kTargetTypeInMailbox = 18;
 constexpr std::size_t kTargetTypeInMailboxMax = 14;
+// The error status of a target that does not know the request.
+constexpr uint8_t kRequestNotSupportedMajor = 1;
 
 // ChangeTargetBaud
 constexpr int32_t kTargetBaudTemplate = 11;
@@ -73,8 +75,10 @@ int32_t CUpdateEngine::ReturnTargetType() {
   AddressThroughGateway();
   const int32_t frame = gatewayOpen_ ? kFrameM : kFrameF;
   const int32_t result = Exchange(RequestKind{.msgType = frame, .busyRetry = true, .receivesText = true});
-  if (result == ZVP_RESULT_ERROR_REPLY) {
-    // A target that does not know the request is taken to be the expected one.
+  if (result == ZVP_RESULT_ERROR_REPLY && majorStatus_ == kRequestNotSupportedMajor) {
+    // A target that does not know the request is taken to be the expected
+    // one. Any other refusal (busy to the end, denied, ...) says nothing
+    // about its type: the error reply stands and ends the connection.
     targetType_ = descriptor_.Target;
     return ZVP_RESULT_OK;
   }

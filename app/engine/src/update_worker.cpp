@@ -55,6 +55,12 @@ int32_t UpdateThreadProc(CUpdateEngine& engine, WindowServices& window,
   return result;
 }
 
+void AutoResetEvent::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return signalled_; });
+  signalled_ = false;
+}
+
 UpdateWorker::~UpdateWorker() { Join(); }
 
 void UpdateWorker::Join() {
@@ -63,25 +69,38 @@ void UpdateWorker::Join() {
 
 int32_t UpdateWorker::Start(CUpdateEngine& engine, WindowServices& window,
                             const firmware::FirmwareDescriptor& descriptor,
-                            const ConnectionSettings& settings, int32_t comIndex,
-                            int32_t startWaitMs) {
+                            const ConnectionSettings& settings, int32_t comIndex) {
   engine.SetPortParameters(static_cast<uint8_t>(comIndex + 1), kStartBaud, settings.GetParity(),
                            static_cast<uint8_t>(settings.MTT), settings.GetStopBits());
-  // Only one worker at a time: the previous one has posted its last message.
+  // Only one worker at a time: the previous one has posted its last message,
+  // or it was given up and ends without doing anything.
   Join();
+  decision_.store(kUndecided);
   try {
     thread_ = std::thread([&engine, &window, &descriptor, this] {
       if (entryHook_) entryHook_();
+      // Too late: the window has given up and may be using the engine.
+      int32_t undecided = kUndecided;
+      if (!decision_.compare_exchange_strong(undecided, kWorkerRuns)) return;
       UpdateThreadProc(engine, window, descriptor, started_);
     });
   } catch (const std::system_error&) {
     engine.CloseLink();
     return kResultThreadNotStarted;
   }
-  if (!started_.WaitFor(startWaitMs)) {
+  if (started_.WaitFor(startWaitMs_)) return kResultOk;
+
+  if (giveUpHook_) giveUpHook_();
+  int32_t undecided = kUndecided;
+  if (decision_.compare_exchange_strong(undecided, kWindowGaveUp)) {
+    // The worker will never touch the engine now.
     engine.CloseLink();
     return kResultThreadNotStarted;
   }
+  // The worker got going just as the wait ran out: it runs the update, and
+  // its start signal is on its way (consumed so that it cannot answer the
+  // next start's wait).
+  started_.Wait();
   return kResultOk;
 }
 

@@ -1,15 +1,16 @@
 #include "private_profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -35,14 +36,85 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// Far above what the program writes, small enough that a huge file cannot
+// fill the memory.
+constexpr size_t kMaxProfileBytes = 1 << 20;
+
+// Reads at most kMaxProfileBytes; nullopt if the file holds more or a read fails.
+std::optional<std::string> ReadBounded(int fd) {
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > kMaxProfileBytes) return std::nullopt;
+  }
+}
+
+// The profile's text: "" when nothing is there; nullopt when the path holds
+// anything but a readable regular file of sane size (a directory, a FIFO, a
+// device, a dangling link ...), which is then no profile of ours and is left
+// alone. A link to a regular file is read through.
+std::optional<std::string> ReadProfileText(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int statError = errno;
+    struct stat link {};
+    const bool nothingThere =
+        statError == ENOENT && ::lstat(path.c_str(), &link) != 0 && errno == ENOENT;
+    return nothingThere ? std::optional<std::string>(std::string()) : std::nullopt;
+  }
+  // Devices and FIFOs are not even opened.
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  // Non-blocking, and checked again on the opened file: what was stat'ed may
+  // have been replaced by a FIFO in the meantime.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text = ReadBounded(fd);
+  ::close(fd);
+  return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
   return lines;
+}
+
+// The lines of a usable profile (none when it is missing); nullopt when the
+// path holds no profile of ours.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+  std::optional<std::string> text = ReadProfileText(path);
+  if (!text) return std::nullopt;
+  return SplitLines(*text);
+}
+
+// The file that a replacement renames over: the path itself when it is a
+// regular file or nothing is there; for a link to a regular file, the file
+// it leads to, so that the link stays (it was made on purpose, for instance
+// to keep the profile with the user's other settings); nullopt otherwise.
+std::optional<std::string> ReplaceableFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    return errno == ENOENT ? std::optional<std::string>(path) : std::nullopt;
+  }
+  if (S_ISREG(st.st_mode)) return path;
+  if (!S_ISLNK(st.st_mode) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string target = real;
+  std::free(real);
+  return target;
 }
 
 // "[name]" -> name
@@ -75,13 +147,20 @@ std::optional<std::string> Find(const std::vector<std::string>& lines, const std
   return std::nullopt;
 }
 
-// Writes the lines to a temporary file beside `path`, flushes it to disk
+// Writes the lines to a new temporary file beside `path`, flushes it to disk
 // and renames it over `path`.
 bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name of our own: never an existing file, nor a link planted there.
+  static std::atomic<unsigned> serial{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   size_t done = 0;
   while (done < text.size()) {
@@ -132,7 +211,9 @@ void SetKey(std::vector<std::string>& lines, const std::string& section, const s
 
 std::string PrivateProfile::GetString(const std::string& section, const std::string& key,
                                       const std::string& fallback) const {
-  auto value = Find(ReadLines(path_), section, key);
+  const auto lines = ReadLines(path_);
+  if (!lines) return fallback;
+  auto value = Find(*lines, section, key);
   if (!value) return fallback;
   if (value->size() >= 2 && value->front() == '"' && value->back() == '"') {
     return value->substr(1, value->size() - 2);
@@ -142,7 +223,9 @@ std::string PrivateProfile::GetString(const std::string& section, const std::str
 
 int32_t PrivateProfile::GetInt(const std::string& section, const std::string& key,
                                int32_t fallback) const {
-  auto value = Find(ReadLines(path_), section, key);
+  const auto lines = ReadLines(path_);
+  if (!lines) return fallback;
+  auto value = Find(*lines, section, key);
   if (!value) return fallback;
   size_t i = 0;
   bool negative = false;
@@ -162,16 +245,18 @@ bool PrivateProfile::WriteString(const std::string& section, const std::string& 
 }
 
 bool PrivateProfile::WriteStrings(const std::string& section, const std::vector<Entry>& entries) {
-  std::vector<std::string> lines = ReadLines(path_);
+  std::optional<std::vector<std::string>> lines = ReadLines(path_);
+  const std::optional<std::string> file = ReplaceableFile(path_);
+  if (!lines || !file) return false;
   bool all = true;
   for (const auto& [key, value] : entries) {
     if (value.find_first_of("\r\n") != std::string::npos) {
       all = false;
       continue;
     }
-    SetKey(lines, section, key, value);
+    SetKey(*lines, section, key, value);
   }
-  return ReplaceFile(path_, lines) && all;
+  return ReplaceFile(*file, *lines) && all;
 }
 
 bool PrivateProfile::WriteInt(const std::string& section, const std::string& key, int32_t value) {
@@ -179,9 +264,13 @@ bool PrivateProfile::WriteInt(const std::string& section, const std::string& key
 }
 
 bool PrivateProfile::Delete() {
-  std::error_code ec;
-  std::filesystem::remove(path_, ec);
-  return !std::filesystem::exists(path_, ec);
+  if (!ReadProfileText(path_)) return false;  // no profile of ours: left alone
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISREG(st.st_mode)) return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+  // A link to the profile stays; the file it leads to is emptied instead.
+  const std::optional<std::string> file = ReplaceableFile(path_);
+  return file && ReplaceFile(*file, {});
 }
 
 }  // namespace ui

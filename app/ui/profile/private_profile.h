@@ -3,6 +3,13 @@
 // ignoring letter case, missing keys giving the caller's default, integers
 // read as a decimal prefix. Every write replaces the file through a
 // temporary file and a rename, so a crash never leaves it torn.
+//
+// Only a regular file (up to 1 MiB) is ever read, replaced or deleted. A
+// path that holds anything else (a directory, a FIFO, a device, a dangling
+// link, a file too large to be a profile) counts as no profile: reads give
+// the defaults, and writes and Delete leave it alone and return false. A
+// link to a regular file is read through, and writes replace the file it
+// leads to, keeping the link.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +43,8 @@ class PrivateProfile {
   using Entry = std::pair<std::string, std::string>;
   bool WriteStrings(const std::string& section, const std::vector<Entry>& entries);
 
-  // Deletes the file; true if it is gone afterwards.
+  // Deletes the file (for a link to a regular file, empties that file and
+  // keeps the link); true if no profile is left afterwards.
   bool Delete();
 
  private:

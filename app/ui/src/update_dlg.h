@@ -77,6 +77,7 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   firmware::FirmwareDescriptor& Descriptor() { return descriptor_; }
   engine::ConnectionSettings& Settings() { return settings_; }
   engine::CUpdateEngine& Engine() { return engine_; }
+  engine::UpdateWorker& Worker() { return worker_; }
   CSettingsDlg& SettingsDialog() { return *settingsDlg_; }
   const MainWindowCues& Cues() const { return *cues_; }
   const std::string& UserSection() const { return userSection_; }

@@ -36,7 +36,8 @@ void CUpdateDlg::OnUpdateClicked() {
   if (uiState_ == UiReady) {
     SetUiState(UiConnecting);
     // Starts the worker on the port parameters and waits for its start
-    // signal; one that does not come closes the link and counts as result 4.
+    // signal; one that does not come closes the link and counts as result 4,
+    // and a worker that gets going after that never runs the update.
     const int32_t started = worker_.Start(engine_, *this, descriptor_, settings_,
                                           comPortList_->currentIndex());
     if (started != engine::kResultOk) {

@@ -4,6 +4,7 @@
 // through the start handshake and the engine's run state.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,8 @@ class AutoResetEvent {
   void Set();
   // True if the event was set within `timeoutMs` (it is reset again).
   bool WaitFor(int32_t timeoutMs);
+  // Waits, without a limit, until the event is set, and resets it.
+  void Wait();
 
  private:
   std::mutex mutex_;
@@ -53,13 +56,14 @@ class UpdateWorker {
 
   // The window's side of the start: gives the engine the port parameters
   // (COM<comIndex + 1>, 19200 baud, the settings' parity, MTT and stop bits),
-  // starts a worker and waits up to `startWaitMs` for it to report. Returns
-  // 0, or 4 when it did not report in time (the engine's link is then
-  // closed and no WM_UPDATE_FINISHED is to be expected from the window's
-  // side of things).
+  // starts a worker and waits up to 10000 ms for it to report. Returns 0, or
+  // 4 when it did not report in time. A worker that gets going only after
+  // the wait has given up does not run the update: it ends without touching
+  // the engine or posting a message, so the window's thread may close the
+  // link and carry on as if there had been no worker.
   int32_t Start(CUpdateEngine& engine, WindowServices& window,
                 const firmware::FirmwareDescriptor& descriptor, const ConnectionSettings& settings,
-                int32_t comIndex, int32_t startWaitMs = kWorkerStartWaitMs);
+                int32_t comIndex);
 
   // The window's Abort: the worker stops at its next check.
   static void RequestAbort(CUpdateEngine& engine);
@@ -67,12 +71,23 @@ class UpdateWorker {
   // Waits until the last worker has ended.
   void Join();
 
-  // Runs on each new worker thread before the worker procedure: lets tests
-  // hold a worker back to see the start handshake give up.
+  // Runs on each new worker thread before it decides to run: lets tests hold
+  // a worker back to see the start handshake give up.
   void SetThreadEntryHookForTesting(std::function<void()> hook) { entryHook_ = std::move(hook); }
+  // Runs on the window's thread when the wait has timed out, before the
+  // window gives up: lets tests have the worker start at that moment.
+  void SetGiveUpHookForTesting(std::function<void()> hook) { giveUpHook_ = std::move(hook); }
+  void SetStartWaitMsForTesting(int32_t ms) { startWaitMs_ = ms; }
 
  private:
+  // Who decided a run: the worker by starting, or the window by giving up
+  // waiting. Exactly one of the two wins, with one compare-and-set each.
+  enum StartDecision : int32_t { kUndecided, kWorkerRuns, kWindowGaveUp };
+
   std::function<void()> entryHook_;
+  std::function<void()> giveUpHook_;
+  int32_t startWaitMs_ = kWorkerStartWaitMs;
+  std::atomic<int32_t> decision_{kUndecided};
   std::thread thread_;
   AutoResetEvent started_;
 };
