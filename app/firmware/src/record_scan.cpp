@@ -1,6 +1,8 @@
 #include "record_scan.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace firmware {
@@ -13,6 +15,11 @@ constexpr uintptr_t kPrefetchDistance = 8192;
 
 void Prefetch(const uint8_t* at) {
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + kPrefetchDistance));
+}
+
+uint32_t LittleEndian(uint16_t stored) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap16(stored);
+  return stored;
 }
 
 uint32_t LengthAt(const uint8_t* header) {
@@ -69,39 +76,50 @@ void ScanIdRecord(RecordScan& scan, const uint8_t* head, size_t available, uint6
 
 void ScanChunk(RecordScan& scan, const uint8_t* chunk, uint64_t chunkOffset, size_t chunkSize,
                uint64_t fileSize) {
-  // Kept in locals so that the loop runs in registers.
-  size_t at = static_cast<size_t>(scan.offset - chunkOffset);
+  // The walk is one chain of dependent loads, so it is kept short: the
+  // position is the address of the next length field, held as an integer
+  // (it may point past the chunk when the next header lies beyond it), and
+  // each step is one load and one address computation.
+  constexpr uintptr_t kToLength = kRecordLengthOffset;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(chunk);
+  const uintptr_t fileEnd = base + static_cast<uintptr_t>(fileSize - chunkOffset);
+  uintptr_t at = base + static_cast<uintptr_t>(scan.offset - chunkOffset) + kToLength;
   int32_t number = scan.number;
-  const uint64_t fileLeft = fileSize - chunkOffset;  // bytes of the file from the chunk's start
   constexpr int32_t kLastNumber = std::numeric_limits<int32_t>::max();
+  bool ended = false;
 
-  while (at + kRecordHeaderSize <= chunkSize) {
-    const uint8_t* header = chunk + at;
-    Prefetch(header);
-    const uint8_t type = header[kRecordTypeOffset];
-    const uint32_t length = LengthAt(header);
-    const uint64_t next = at + kRecordHeaderSize + length;
-    // One test for every rule: an identification record out of place, no
-    // content, too large, past the end of the file, one record too many.
-    if (__builtin_expect((type == kIdRecordType) | (length - 1 >= kMaxRecordContentLength) |
-                             (next > fileLeft) | (number == kLastNumber),
-                         0)) {
-      const uint64_t offset = chunkOffset + at;
-      scan.number = number;
-      return Fail(scan, Classify(type, length, offset, fileSize, number), offset, type, length);
-    }
-    ++number;
-    at = static_cast<size_t>(next);
-    if (type == kEndRecordType) {
-      scan.offset = chunkOffset + at;
-      scan.number = number;
-      scan.done = true;
-      return;
+  if (chunkSize >= kRecordHeaderSize) {
+    const uintptr_t lastLength = base + chunkSize - kRecordHeaderSize + kToLength;
+    while (at <= lastLength) {
+      const uint8_t* field = reinterpret_cast<const uint8_t*>(at);
+      Prefetch(field);
+      const uint8_t type = field[kRecordTypeOffset - kToLength];
+      uint16_t stored;
+      std::memcpy(&stored, field, sizeof stored);
+      const uint32_t length = LittleEndian(stored);
+      const uintptr_t next = at + length + kRecordHeaderSize;
+      // One test for every rule: an identification record out of place, no
+      // content, too large, past the end of the file, one record too many.
+      if (__builtin_expect((type == kIdRecordType) | (length - 1 >= kMaxRecordContentLength) |
+                               (next - kToLength > fileEnd) | (number == kLastNumber),
+                           0)) {
+        const uint64_t offset = chunkOffset + (at - kToLength - base);
+        scan.number = number;
+        return Fail(scan, Classify(type, length, offset, fileSize, number), offset, type, length);
+      }
+      ++number;
+      at = next;
+      if (type == kEndRecordType) {
+        ended = true;
+        break;
+      }
     }
   }
-  scan.offset = chunkOffset + at;
+  scan.offset = chunkOffset + (at - kToLength - base);
   scan.number = number;
-  if (scan.offset == fileSize) {
+  if (ended) {
+    scan.done = true;
+  } else if (scan.offset == fileSize) {
     Fail(scan, RecordFault::kNoEndRecord, scan.offset, 0, 0);
   } else if (fileSize - scan.offset < kRecordHeaderSize) {
     Fail(scan, RecordFault::kHeaderCutShort, scan.offset, 0, 0);
