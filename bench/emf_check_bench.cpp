@@ -1,7 +1,9 @@
 // Checks a large generated release (8 EMF files) with CheckEmfFiles next to a
-// plain sequential read of the same files, for several record sizes. The
-// check walks record headers only, so it should never take longer than the
-// plain read, and far less for large records. Both figures are printed.
+// plain sequential read of the same files (what `cat` does), for several
+// record sizes, warm page cache. The check looks at the record headers where
+// they lie in the page cache instead of copying the files out, so the goal
+// is a ratio (check / plain read) of at most 1.00 at every record size, and
+// far less for large records. Both figures and the ratio are printed.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kEmfCount = 8;
 constexpr uint64_t kReleaseBytes = 64ull << 20;  // 64 MiB in all
-constexpr int kRepeats = 3;                      // best of
+constexpr int kRepeats = 9;                      // best of, taken in turns
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();

@@ -301,6 +301,35 @@ TEST(DatLineSplit, LongLineContinuesAsNextLine) {
   EXPECT_EQ(EmfName(d, 1), "last");
 }
 
+// At most 4096 lines (as read, in pieces of 127 characters) make a
+// descriptor; a longer file is refused without reading it all.
+TEST(DatParse, LineCountIsBounded) {
+  TempDir dir;
+  FirmwareDescriptor d;
+  const std::string v1Head = "VERSION 1\nNO\nNO\nT\nB\n";
+  auto lines = [](int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line + "\n";
+    return text;
+  };
+  // Version 1: lines 6 to 4096 are 4091 EMF entries.
+  ASSERT_EQ(d.Parse(dir.Write("full.dat", v1Head + lines(4091, "x.emf"))), kFileOk);
+  EXPECT_EQ(d.NumEmfs, 4091);
+  EXPECT_EQ(d.Parse(dir.Write("over.dat", v1Head + lines(4092, "x.emf"))), kFileFailed);
+  EXPECT_FALSE(d.IsValid);
+  EXPECT_EQ(d.NumEmfs, 4091);  // what the lines read had set, and no more
+
+  // A file of millions of short lines: refused, its entries never made.
+  EXPECT_EQ(d.Parse(dir.Write("huge.dat", v1Head + std::string(5'000'000, '\n'))), kFileFailed);
+  EXPECT_LE(d.EmfFiles.size(), 4091u);
+
+  // Version 2: comment lines count as well.
+  ASSERT_EQ(d.Parse(dir.Write("v2full.dat", kV2 + lines(4096 - 5, "; note"))), kFileOk);
+  EXPECT_EQ(d.Parse(dir.Write("v2over.dat", kV2 + lines(4096 - 4, "; note"))), kFileFailed);
+  // One endless line is read in pieces, which count as lines.
+  EXPECT_EQ(d.Parse(dir.Write("oneline.dat", kV2 + "; " + std::string(4096 * 127, 'c') + "\n")), kFileFailed);
+}
+
 TEST(DatParse, EveryParseStartsFromReset) {
   TempDir dir;
   FirmwareDescriptor d;

@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"LargestThatFits", Record(0x84, 31997, 31997), kFileOk, 32000, false},
                       RecordCase{"LargerThanTransferBuffer", Record(0x84, 31998, 31998), kFileFailed, 0, false},
                       RecordCase{"LengthCutShort", {0x84, 0x05}, kFileFailed, 0, false},
+                      RecordCase{"IdentificationRecordAgain", Record(0x88, 5, 5), kFileFailed, 0, false},
                       RecordCase{"Empty", {}, kFileFailed, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -155,6 +156,7 @@ struct CheckCase {
   std::vector<uint8_t> bytes;
   int32_t result;
   int32_t recordCount;  // when usable
+  std::string detail;   // after "<full path>: "; empty when usable
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -166,9 +168,11 @@ TEST_P(EmfCheck, ChecksAsStated) {
   TempDir dir;
   dir.Write("x.emf", c.bytes);
   EmfFile emf("x.emf");
-  EXPECT_EQ(emf.Check(dir.path(), kBuild), c.result);
+  std::string detail = "stale";
+  EXPECT_EQ(emf.Check(dir.path(), kBuild, &detail), c.result);
   EXPECT_EQ(emf.IsUsable, c.result == kFileOk);
   EXPECT_EQ(emf.FullPath, dir.path() + "/x.emf");
+  EXPECT_EQ(detail, c.detail.empty() ? "" : emf.FullPath + ": " + c.detail);
   if (c.result == kFileOk) {
     EXPECT_EQ(emf.RecordCount, c.recordCount);
     EXPECT_EQ(emf.FileLength, c.bytes.size());
@@ -178,39 +182,75 @@ TEST_P(EmfCheck, ChecksAsStated) {
   bool last = false;
   std::vector<uint8_t> buffer(kTransferBufferSize);
   EXPECT_EQ(emf.ReadRecord(buffer.data(), size, last), kFileFailed);
+  // Without a detail to fill, the same result.
+  EXPECT_EQ(emf.Check(dir.path(), kBuild), c.result);
 }
 
 using releasegen::BuildEmfImage;
 
+// Image(5, {64}): record 1 (13 bytes) at 0, data records 2, 3, 4 of 64 bytes
+// at 13, 77, 141, the end record 5 at 205; the faults hit record 3.
 INSTANTIATE_TEST_SUITE_P(
     GeneratedFiles, EmfCheck,
     ::testing::Values(
-        CheckCase{"Good", BuildEmfImage(Image(40, {64, 1000, 20000})), kFileOk, 40},
-        CheckCase{"OnlyIdAndEnd", BuildEmfImage(Image(2, {})), kFileOk, 2},
-        CheckCase{"WrongId", BuildEmfImage(Image(5, {64}, EmfFault::WrongId)), kFileMismatch, 0},
-        CheckCase{"WrongFirstType", BuildEmfImage(Image(5, {64}, EmfFault::BadFirstType)), kFileFailed, 0},
-        CheckCase{"Truncated", BuildEmfImage(Image(5, {64}, EmfFault::Truncated)), kFileFailed, 0},
-        CheckCase{"NoEndRecord", BuildEmfImage(Image(5, {64}, EmfFault::NoEnd)), kFileFailed, 0},
-        CheckCase{"OversizedRecord", BuildEmfImage(Image(5, {64}, EmfFault::Oversized)), kFileFailed, 0},
-        CheckCase{"BytesAfterEnd", BuildEmfImage(Image(5, {64}, EmfFault::Trailing)), kFileOk, 5},
-        CheckCase{"EndPastEndOfFile", BuildEmfImage(Image(5, {64}, EmfFault::EndPastEof)), kFileOk, 5},
-        CheckCase{"BadChecksumNotTestedHere", BuildEmfImage(Image(5, {64}, EmfFault::BadChecksum)), kFileOk, 5}),
+        CheckCase{"Good", BuildEmfImage(Image(40, {64, 1000, 20000})), kFileOk, 40, ""},
+        CheckCase{"OnlyIdAndEnd", BuildEmfImage(Image(2, {})), kFileOk, 2, ""},
+        CheckCase{"WrongId", BuildEmfImage(Image(5, {64}, EmfFault::WrongId)), kFileMismatch, 0,
+                  "identification text \"FW-2.10X\" differs from the build identification \"FW-2.10\""},
+        CheckCase{"WrongFirstType", BuildEmfImage(Image(5, {64}, EmfFault::BadFirstType)), kFileFailed, 0,
+                  "record 1 is not an identification record (type 0x87, length 10, at byte 0)"},
+        CheckCase{"Truncated", BuildEmfImage(Image(5, {64}, EmfFault::Truncated)), kFileFailed, 0,
+                  "record 3 runs past the end of the file (type 0x84, length 61, at byte 77), which has 110 bytes"},
+        CheckCase{"NoEndRecord", BuildEmfImage(Image(5, {64}, EmfFault::NoEnd)), kFileFailed, 0,
+                  "the file ends after record 4 without an end record"},
+        CheckCase{"OversizedRecord", BuildEmfImage(Image(5, {64}, EmfFault::Oversized)), kFileFailed, 0,
+                  "record 3 is larger than the 32000-byte transfer buffer (type 0x84, length 31998, at byte 77)"},
+        CheckCase{"BytesAfterEnd", BuildEmfImage(Image(5, {64}, EmfFault::Trailing)), kFileOk, 5, ""},
+        CheckCase{"EndPastEndOfFile", BuildEmfImage(Image(5, {64}, EmfFault::EndPastEof)), kFileFailed, 0,
+                  "record 5 runs past the end of the file (type 0x8A, length 8, at byte 205), which has 209 bytes"},
+        CheckCase{"SecondIdRecord", BuildEmfImage(Image(5, {64}, EmfFault::SecondId)), kFileFailed, 0,
+                  "record 4 is a second identification record (type 0x88, length 10, at byte 141)"},
+        CheckCase{"BadChecksumNotTestedHere", BuildEmfImage(Image(5, {64}, EmfFault::BadChecksum)), kFileOk, 5,
+                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     HandMadeFiles, EmfCheck,
     ::testing::Values(
-        CheckCase{"Empty", {}, kFileFailed, 0},
-        CheckCase{"IdLengthTwoHasNoText", Join({Record(0x88, 2, 2), Record(0x8A, 1, 1)}), kFileFailed, 0},
+        CheckCase{"Empty", {}, kFileFailed, 0, "the file is empty"},
+        CheckCase{"IdLengthTwoHasNoText", Join({Record(0x88, 2, 2), Record(0x8A, 1, 1)}), kFileFailed, 0,
+                  "record 1, the identification record, has a length outside 3 to 66 (type 0x88, length 2, at "
+                  "byte 0)"},
         CheckCase{"IdLengthSixtySevenTooLong", Join({IdRecord(kBuild + std::string(57, 'z')), Record(0x8A, 1, 1)}),
-                  kFileFailed, 0},
-        CheckCase{"IdCutShort", WithoutLast(IdRecord(kBuild), 2), kFileFailed, 0},
-        CheckCase{"IdTextCaseDiffers", Join({IdRecord("fw-2.10"), Record(0x8A, 1, 1)}), kFileOk, 2},
-        CheckCase{"IdTextLonger", Join({IdRecord(kBuild + "1"), Record(0x8A, 1, 1)}), kFileMismatch, 0},
-        CheckCase{"SecondIdRecordIsOrdinary", Join({IdRecord(kBuild), IdRecord("x"), Record(0x8A, 1, 1)}), kFileOk, 3},
+                  kFileFailed, 0,
+                  "record 1, the identification record, has a length outside 3 to 66 (type 0x88, length 67, at "
+                  "byte 0)"},
+        CheckCase{"IdCutShort", WithoutLast(IdRecord(kBuild), 2), kFileFailed, 0,
+                  "record 1 runs past the end of the file (type 0x88, length 10, at byte 0), which has 11 bytes"},
+        CheckCase{"IdHeaderCutShort", {0x88, 0x0A}, kFileFailed, 0, "the file ends inside the header of record 1"},
+        CheckCase{"IdTextCaseDiffers", Join({IdRecord("fw-2.10"), Record(0x8A, 1, 1)}), kFileOk, 2, ""},
+        CheckCase{"IdTextLonger", Join({IdRecord(kBuild + "1"), Record(0x8A, 1, 1)}), kFileMismatch, 0,
+                  "identification text \"FW-2.101\" differs from the build identification \"FW-2.10\""},
+        // The text is compared before the other records are walked.
+        CheckCase{"MismatchFoundBeforeLaterFaults", Join({IdRecord("OTHER"), Record(0x84, 0, 0)}), kFileMismatch, 0,
+                  "identification text \"OTHER\" differs from the build identification \"FW-2.10\""},
+        CheckCase{"SecondIdRecordRefused", Join({IdRecord(kBuild), IdRecord("x"), Record(0x8A, 1, 1)}), kFileFailed,
+                  0, "record 2 is a second identification record (type 0x88, length 4, at byte 13)"},
+        CheckCase{"IdRecordAfterTheEndIsNeverRead", Join({IdRecord(kBuild), Record(0x8A, 1, 1), IdRecord(kBuild)}),
+                  kFileOk, 2, ""},
         CheckCase{"ZeroLengthRecord", Join({IdRecord(kBuild), Record(0x84, 0, 0), Record(0x8A, 1, 1)}),
-                  kFileFailed, 0},
-        CheckCase{"LengthCutShortAfterId", Join({IdRecord(kBuild), {0x84, 0x01}}), kFileFailed, 0}),
+                  kFileFailed, 0, "record 2 has no content, not even its checksum byte (type 0x84, length 0, at byte 13)"},
+        CheckCase{"ZeroLengthEndRecord", Join({IdRecord(kBuild), Record(0x8A, 0, 0)}), kFileFailed, 0,
+                  "record 2 has no content, not even its checksum byte (type 0x8A, length 0, at byte 13)"},
+        CheckCase{"EndRecordEndsExactlyAtTheEnd", Join({IdRecord(kBuild), Record(0x8A, 2, 2)}), kFileOk, 2, ""},
+        CheckCase{"EndRecordOneBytePastTheEnd", Join({IdRecord(kBuild), Record(0x8A, 3, 2)}), kFileFailed, 0,
+                  "record 2 runs past the end of the file (type 0x8A, length 3, at byte 13), which has 18 bytes"},
+        CheckCase{"LargestRecordThatFits", Join({IdRecord(kBuild), Record(0x84, 31997, 31997), Record(0x8A, 1, 1)}),
+                  kFileOk, 3, ""},
+        CheckCase{"OnlyTheIdRecord", IdRecord(kBuild), kFileFailed, 0,
+                  "the file ends after record 1 without an end record"},
+        CheckCase{"LengthCutShortAfterId", Join({IdRecord(kBuild), {0x84, 0x01}}), kFileFailed, 0,
+                  "the file ends inside the header of record 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EmfIdRecord, TextLengthLimits) {

@@ -117,6 +117,22 @@ TEST_F(EmfSetCheck, DatBesideNoEmfFiles) {
   EXPECT_TRUE(descriptor_.EmfsValid);
 }
 
+// A DAT file named without a directory lies in the current directory, and so
+// do its EMF files.
+TEST_F(EmfSetCheck, BareDatNameLooksInTheCurrentDirectory) {
+  MakeRelease();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  const int32_t parsed = descriptor_.Parse("firmware.dat");
+  const int32_t checked = descriptor_.CheckEmfFiles(firmware::DirectoryPart(descriptor_.DATPath));
+  std::filesystem::current_path(before);
+  EXPECT_EQ(parsed, kFileOk);
+  EXPECT_EQ(checked, kFileOk);
+  EXPECT_EQ(descriptor_.EMFDir, ".");
+  EXPECT_EQ(descriptor_.TotalRecords, 2 * kRecords);
+  EXPECT_EQ(descriptor_.EmfAt(0)->FullPath, "./image1.emf");
+}
+
 TEST_F(EmfSetCheck, EmptyDirectoryFails) {
   MakeRelease();
   ExpectFailedCheck(descriptor_.CheckEmfFiles(""), kFileFailed, "");
@@ -139,7 +155,7 @@ struct PathCase {
 
 TEST(FirmwarePaths, DirectoryPart) {
   const PathCase cases[] = {
-      {"/srv/fw/firmware.dat", "/srv/fw"}, {"fw/firmware.dat", "fw"}, {"firmware.dat", ""},
+      {"/srv/fw/firmware.dat", "/srv/fw"}, {"fw/firmware.dat", "fw"}, {"firmware.dat", "."},
       {"/firmware.dat", "/"},              {"/srv/fw/", "/srv/fw"},   {"", ""},
   };
   for (const PathCase& c : cases) EXPECT_EQ(firmware::DirectoryPart(c.path), c.directory) << c.path;

@@ -78,6 +78,32 @@ TEST(ReleaseGenImage, BadChecksumDamagesExactlyOneRecord) {
   EXPECT_EQ(bad, 1);
 }
 
+// The copy of the identification record lands after the middle data record
+// (record 4 of 7 here), or right after the original when there is none.
+TEST(ReleaseGenImage, SecondIdCopiesTheIdentificationRecord) {
+  releasegen::EmfImagePlan plan;
+  plan.idText = "ID-2";
+  plan.recordCount = 7;
+  plan.fault = EmfFault::SecondId;
+  std::vector<std::vector<uint8_t>> records = Records(releasegen::BuildEmfImage(plan));
+  ASSERT_EQ(records.size(), 8u);
+  EXPECT_EQ(records[4], records[0]);
+  for (size_t i : {1u, 2u, 3u, 5u, 6u}) EXPECT_EQ(records[i][0], 0x84) << i;
+  EXPECT_EQ(records[7][0], 0x8A);
+
+  plan.recordCount = 2;
+  records = Records(releasegen::BuildEmfImage(plan));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1], records[0]);
+  EXPECT_EQ(records[2][0], 0x8A);
+
+  releasegen::ReleasePlan parsed;
+  std::string message;
+  ASSERT_EQ(releasegen::ParseArguments({"--out", "d", "--fault", "second-id:2"}, parsed, message),
+            releasegen::ArgumentsResult::Run);
+  EXPECT_EQ(parsed.faults.at(0), std::make_pair(2, EmfFault::SecondId));
+}
+
 // Version-1 and version-2 descriptors read back as written.
 TEST(ReleaseGenDat, BothVersionsParseBack) {
   for (int version : {1, 2}) {

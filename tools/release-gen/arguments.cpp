@@ -17,6 +17,7 @@ constexpr FaultName kFaultNames[] = {
     {"truncated", EmfFault::Truncated},    {"no-end", EmfFault::NoEnd},
     {"bad-checksum", EmfFault::BadChecksum}, {"oversized", EmfFault::Oversized},
     {"trailing", EmfFault::Trailing},      {"end-past-eof", EmfFault::EndPastEof},
+    {"second-id", EmfFault::SecondId},
 };
 
 std::optional<int64_t> Number(std::string_view text) {
@@ -141,6 +142,8 @@ std::string HelpText() {
       "                        oversized       one record exceeds the 32000-byte transfer buffer\n"
       "                        trailing        bytes follow the end record\n"
       "                        end-past-eof    end record's length points past the file's end\n"
+      "                        second-id       a copy of the identification record follows\n"
+      "                                        the middle data record (one record more)\n"
       "  --help                show this text\n"
       "\n"
       "Each record's last byte makes the 8-bit sum of all its bytes 0.\n";

@@ -68,6 +68,9 @@ std::vector<uint8_t> BuildEmfImage(const EmfImagePlan& plan) {
   std::vector<uint8_t> idContent{static_cast<uint8_t>(plan.idPrefix & 0xFF), static_cast<uint8_t>(plan.idPrefix >> 8)};
   idContent.insert(idContent.end(), idText.begin(), idText.end());
   AppendRecord(out, plan.fault == EmfFault::BadFirstType ? kNotAnIdRecordType : kIdRecordType, idContent);
+  const std::vector<uint8_t> idRecord(out);
+  // Without data records the copy follows the identification record itself.
+  if (plan.fault == EmfFault::SecondId && faultRecord < 0) out.insert(out.end(), idRecord.begin(), idRecord.end());
 
   size_t cutAt = 0;
   for (int32_t r = 1; r <= dataRecords; ++r) {
@@ -77,6 +80,7 @@ std::vector<uint8_t> BuildEmfImage(const EmfImagePlan& plan) {
     size_t start = AppendRecord(out, kDataRecordType, DataContent(size, random));
     if (r == faultRecord && plan.fault == EmfFault::BadChecksum) out.back() = static_cast<uint8_t>(out.back() + 1);
     if (r == faultRecord) cutAt = start + kRecordHeaderSize + (size - kRecordHeaderSize) / 2;
+    if (r == faultRecord && plan.fault == EmfFault::SecondId) out.insert(out.end(), idRecord.begin(), idRecord.end());
   }
 
   switch (plan.fault) {

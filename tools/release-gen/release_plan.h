@@ -19,6 +19,7 @@ enum class EmfFault {
   Oversized,      // one record is larger than the transfer buffer holds
   Trailing,       // bytes follow the end record
   EndPastEof,     // the end record's length points past the end of the file
+  SecondId,       // a copy of the identification record follows the middle data record
 };
 
 struct EmfImagePlan {

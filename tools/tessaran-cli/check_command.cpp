@@ -18,13 +18,17 @@ ReleaseCheck LoadRelease(const std::string& datPath, const std::string& emfDir,
     return check;
   }
   const std::string dir = emfDir.empty() ? firmware::DirectoryPart(datPath) : emfDir;
-  const int32_t result = descriptor.CheckEmfFiles(dir);
+  const int32_t result = descriptor.CheckEmfFiles(dir, &check.detail);
   if (!descriptor.EmfsValid) {
     check.errorText = firmware::EmfCheckFailureText(result, descriptor);
     return check;
   }
   check.ok = true;
   return check;
+}
+
+std::string FailureText(const ReleaseCheck& check) {
+  return check.detail.empty() ? check.errorText : check.errorText + "\n\n" + check.detail;
 }
 
 std::string DescribeRelease(const firmware::FirmwareDescriptor& d) {
@@ -74,9 +78,12 @@ int RunCheck(const std::string& datPath, const std::string& emfDir, bool json) {
   const ReleaseCheck check = LoadRelease(datPath, emfDir, descriptor);
   if (!check.ok) {
     if (json) {
-      std::printf("%s\n", JsonObject().Add("ok", false).Add("error", check.errorText).Text().c_str());
+      JsonObject failure;
+      failure.Add("ok", false).Add("error", check.errorText);
+      if (!check.detail.empty()) failure.Add("detail", check.detail);
+      std::printf("%s\n", failure.Text().c_str());
     } else {
-      std::fprintf(stderr, "%s\n", check.errorText.c_str());
+      std::fprintf(stderr, "%s\n", FailureText(check).c_str());
     }
     return kExitCheckFailed;
   }

@@ -174,7 +174,7 @@ int RunUpdate(const Options& o) {
   firmware::FirmwareDescriptor descriptor;
   const ReleaseCheck check = LoadRelease(o.datPath, o.emfDir, descriptor);
   if (!check.ok) {
-    std::fprintf(stderr, "%s\n", check.errorText.c_str());
+    std::fprintf(stderr, "%s\n", FailureText(check).c_str());
     return kExitBadRelease;
   }
   engine::ConnectionSettings settings;

@@ -12,10 +12,6 @@ namespace firmware {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
-// After a seek of at least this many bytes, records are large: read only a
-// small window around the next header.
-constexpr uint64_t kLongSkip = 16 * 1024;
-constexpr size_t kHeaderWindow = 4 * 1024;
 
 }  // namespace
 
@@ -48,10 +44,8 @@ size_t BinaryReader::ReadAt(uint64_t offset, uint8_t* dest, size_t count) {
 }
 
 bool BinaryReader::Refill() {
-  size_t want = afterLongSkip_ ? kHeaderWindow : kBufferSize;
-  afterLongSkip_ = false;
   bufferOffset_ = position_;
-  bufferFill_ = position_ >= size_ ? 0 : ReadAt(position_, buffer_.data(), want);
+  bufferFill_ = position_ >= size_ ? 0 : ReadAt(position_, buffer_.data(), kBufferSize);
   return bufferFill_ > 0;
 }
 
@@ -82,18 +76,6 @@ size_t BinaryReader::Read(uint8_t* dest, size_t count) {
     }
   }
   return done;
-}
-
-const uint8_t* BinaryReader::Peek(size_t count) {
-  if (position_ < bufferOffset_ || position_ + count > bufferOffset_ + bufferFill_) {
-    if (count > kHeaderWindow || !Refill() || count > bufferFill_) return nullptr;
-  }
-  return buffer_.data() + (position_ - bufferOffset_);
-}
-
-void BinaryReader::SkipForward(uint64_t count) {
-  position_ += count;
-  if (position_ >= bufferOffset_ + bufferFill_) afterLongSkip_ = count >= kLongSkip;
 }
 
 void BinaryReader::Rewind() { position_ = 0; }

@@ -1,6 +1,5 @@
-// Buffered reading of one regular file, with cheap forward seeks: a seek that
-// lands inside the buffer costs nothing, and after a long seek only a small
-// window is read, so walking record headers does not read the contents.
+// Buffered reading of one regular file: byte by byte and record by record
+// through a buffer, or any piece at a given offset.
 #pragma once
 
 #include <cstddef>
@@ -24,25 +23,22 @@ class BinaryReader {
   int ReadByte();
   // Reads up to `count` bytes; returns how many arrived (fewer at the end).
   size_t Read(uint8_t* dest, size_t count);
-  // The next `count` bytes (at most 4 KiB) in place, without moving the
-  // position; null when the file ends first.
-  const uint8_t* Peek(size_t count);
-  // Moves the position forward; past the end is allowed (reads then end).
-  void SkipForward(uint64_t count);
   void Rewind();
-  uint64_t Size() const { return size_; }
+  uint64_t Size() const { return size_; }  // as it was when opened
+  int Descriptor() const { return fd_; }
+  // Reads up to `count` bytes at `offset`, leaving the position alone;
+  // returns how many arrived (fewer at the end or on a read error).
+  size_t ReadAt(uint64_t offset, uint8_t* dest, size_t count);
 
  private:
   BinaryReader(int fd, uint64_t size);
   bool Refill();
-  size_t ReadAt(uint64_t offset, uint8_t* dest, size_t count);
 
   int fd_;
   uint64_t size_;
   uint64_t position_ = 0;
   uint64_t bufferOffset_ = 0;  // file offset of buffer_[0]
   size_t bufferFill_ = 0;
-  bool afterLongSkip_ = false;
   std::vector<uint8_t> buffer_;
 };
 

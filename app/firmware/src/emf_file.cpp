@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "binary_reader.h"
+#include "image_check.h"
+#include "record_scan.h"
 #include "firmware/file_results.h"
 #include "firmware/firmware_paths.h"
 #include "text_rules.h"
@@ -59,10 +61,7 @@ int32_t EmfFile::ReadIdRecord(uint8_t* buffer, uint16_t& size) {
   if (length < 0) return kFileFailed;
   // The text must fit IdText with its terminator, and there must be room
   // for the checksum byte: anything else is a malformed record.
-  if (static_cast<uint32_t>(length) < kMinIdContentLength ||
-      static_cast<uint32_t>(length) > kMaxIdContentLength) {
-    return kFileFailed;
-  }
+  if (!IsIdContentLength(static_cast<uint32_t>(length))) return kFileFailed;
   if (!ReadBytes(buffer, position, kIdPrefixSize, nullptr)) return kFileFailed;
   // Text and checksum byte; the terminator then replaces the checksum byte.
   if (!ReadBytes(buffer, position, static_cast<size_t>(length) - kIdPrefixSize, IdText)) {
@@ -83,6 +82,8 @@ int32_t EmfFile::ReadRecord(uint8_t* buffer, uint16_t& size, bool& last) {
   if (type < 0) return kFileFailed;
   buffer[position++] = static_cast<uint8_t>(type);
   last = type == kEndRecordType;
+  // A second identification record would erase the target again.
+  if (type == kIdRecordType) return kFileFailed;
 
   int32_t length = ReadWord(buffer, position);
   if (length < 0) return kFileFailed;
@@ -100,52 +101,41 @@ int32_t EmfFile::CountRecords() {
   if (!image_) return kFileFailed;
   image_->Rewind();
   RecordCount = 0;
-  for (;;) {
-    // The whole header in place: the type byte, then the length; null when
-    // the file ends before it is complete.
-    const uint8_t* header = image_->Peek(kRecordHeaderSize);
-    if (header == nullptr) return kFileFailed;
-    const int type = header[kRecordTypeOffset];
-    const int32_t length =
-        header[kRecordLengthOffset] + 256 * header[kRecordLengthOffset + 1];
-    // Found here rather than during the transfer, before the target is
-    // erased: a record the transfer buffer cannot hold, or one without even
-    // its checksum byte, which the transfer could not read.
-    if (length == 0 || static_cast<uint32_t>(length) > kMaxRecordContentLength) return kFileFailed;
-    if (RecordCount == std::numeric_limits<int32_t>::max()) return kFileFailed;
-    image_->SkipForward(kRecordHeaderSize + static_cast<uint64_t>(length));
-    ++RecordCount;
-    if (type == kEndRecordType) {
-      image_->Rewind();
-      return kFileOk;
-    }
-  }
+  char idText[kIdTextBufferSize] = {};
+  const ImageCheck check = CheckByReading(*image_, nullptr, idText);
+  if (check.scan.fault != RecordFault::kNone) return kFileFailed;
+  RecordCount = RecordsScanned(check.scan);
+  return kFileOk;
 }
 
-int32_t EmfFile::Check(const std::string& directory, const std::string& buildId) {
+int32_t EmfFile::Check(const std::string& directory, const std::string& buildId, std::string* detail) {
   IsUsable = false;
   FullPath.clear();
-  if (directory.empty()) return kFileFailed;
+  auto refuse = [&](int32_t result, std::string why) {
+    CloseImage();
+    if (detail != nullptr) *detail = std::move(why);
+    return result;
+  };
+  if (directory.empty()) return refuse(kFileFailed, FileName + ": no directory to look in");
   FullPath = ResolveNameCase(JoinPath(directory, FileName));
-  if (!OpenImage()) return kFileFailed;
+  if (!OpenImage()) return refuse(kFileFailed, FullPath + ": missing, or not a readable file");
 
-  uint16_t size = 0;
-  if (ReadIdRecord(nullptr, size) != kFileOk) {
-    CloseImage();
-    return kFileFailed;
+  // One pass over the whole file: the identification record, its text, then
+  // every other record header.
+  const uint64_t size = image_->Size();
+  const ImageCheck check = CheckImage(*image_, &buildId, IdText);
+  if (check.scan.fault != RecordFault::kNone) {
+    return refuse(kFileFailed, DescribeFault(FullPath, check.scan, size));
   }
-  if (!EqualsIgnoreCase(IdText, buildId)) {
-    CloseImage();
-    return kFileMismatch;
+  if (!check.idMatches) {
+    return refuse(kFileMismatch, FullPath + ": identification text \"" + IdText +
+                                     "\" differs from the build identification \"" + buildId + "\"");
   }
-  if (CountRecords() != kFileOk) {
-    CloseImage();
-    return kFileFailed;
-  }
-  uint64_t length = image_->Size();
-  FileLength = static_cast<uint32_t>(std::min<uint64_t>(length, std::numeric_limits<uint32_t>::max()));
+  RecordCount = RecordsScanned(check.scan);
+  FileLength = static_cast<uint32_t>(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
   CloseImage();
   IsUsable = true;
+  if (detail != nullptr) detail->clear();
   return kFileOk;
 }
 

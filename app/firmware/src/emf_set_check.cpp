@@ -1,5 +1,6 @@
 // The check of a descriptor's whole EMF set against one directory.
 #include <limits>
+#include <string>
 
 #include "firmware/file_results.h"
 #include "firmware/firmware_descriptor.h"
@@ -17,7 +18,8 @@ int32_t AddClamped(int32_t total, uint64_t amount) {
 
 }  // namespace
 
-int32_t FirmwareDescriptor::CheckEmfFiles(const std::string& directory) {
+int32_t FirmwareDescriptor::CheckEmfFiles(const std::string& directory, std::string* detail) {
+  if (detail != nullptr) detail->clear();
   EMFDir = directory;
   EmfsValid = IsValid;
   TotalRecords = 0;
@@ -27,7 +29,12 @@ int32_t FirmwareDescriptor::CheckEmfFiles(const std::string& directory) {
   for (int32_t index = 0; index < NumEmfs; ++index) {
     EmfFile* emf = EmfAt(index);
     // An index without an EMF line names no file: a missing file.
-    int32_t result = emf != nullptr ? emf->Check(EMFDir, BuildID) : kFileFailed;
+    int32_t result = kFileFailed;
+    if (emf != nullptr) {
+      result = emf->Check(EMFDir, BuildID, detail);
+    } else if (detail != nullptr) {
+      *detail = "EMF" + std::to_string(index + 1) + ": not named in the DAT file";
+    }
     if (result != kFileOk) {
       TotalRecords = 0;
       TotalBytes = 0;

@@ -10,6 +10,11 @@ namespace {
 
 constexpr int32_t kVersion1 = 1;
 constexpr int32_t kVersion2 = 2;
+// A descriptor needs a dozen lines or so. Lines are read in pieces of at most
+// 127 characters, so this bounds the text read (about 512 KiB) and, in
+// version 1 where each line from the sixth on is an EMF entry, the entries
+// made; a longer file is not a descriptor and is refused.
+constexpr int64_t kMaxDatLines = 4096;
 
 }  // namespace
 
@@ -59,7 +64,7 @@ int32_t FirmwareDescriptor::Parse(const std::string& path) {
   while (known) {
     std::optional<std::string> line = lines.Next();
     if (!line) break;
-    ++lineNumber;
+    if (++lineNumber > kMaxDatLines) return kFileFailed;
     if (*version == kVersion1) {
       ApplyVersion1Line(*this, lineNumber, *line);
     } else {

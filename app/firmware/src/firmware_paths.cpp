@@ -8,10 +8,15 @@
 #include "text_rules.h"
 
 namespace firmware {
+namespace {
+constexpr char kCurrentDirectory = '.';
+}
 
 std::string DirectoryPart(const std::string& path) {
+  if (path.empty()) return {};
   size_t last = path.rfind(kPathSeparator);
-  if (last == std::string::npos) return {};
+  // A bare file name lies in the current directory.
+  if (last == std::string::npos) return std::string(1, kCurrentDirectory);
   if (last == 0) return std::string(1, kPathSeparator);  // the root directory
   return path.substr(0, last);
 }

@@ -46,16 +46,27 @@ void ReadEmfOnce(const uint8_t* data, size_t size) {
   firmware::EmfFile emf("input.emf");
   int32_t checked = emf.Check(ScratchDir(), "FUZZ");
   if (checked == 0 && emf.FileLength != size) std::abort();
+  const int32_t counted = emf.RecordCount;
 
   if (!emf.OpenImage()) return;
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[firmware::kTransferBufferSize]);
   uint16_t recordSize = 0;
   bool last = false;
+  int32_t records = 0;
+  bool readWhole = false;
   if (emf.ReadIdRecord(buffer.get(), recordSize) == 0) {
+    records = 1;
     // Every record consumes at least its header, so this ends with the file.
-    while (!last && emf.ReadRecord(buffer.get(), recordSize, last) == 0) {
+    while (!readWhole && emf.ReadRecord(buffer.get(), recordSize, last) == 0) {
+      ++records;
+      readWhole = last;
     }
   }
+  // A file that passes its check is read to its end record by the transfer,
+  // record for record as counted.
+  if (checked == 0 && (!readWhole || records != counted)) std::abort();
+  // And one the transfer reads whole passes the check (the text aside).
+  if (readWhole && checked == -1 && emf.Check(ScratchDir(), emf.IdText) != 0) std::abort();
   emf.CloseImage();
 }
 

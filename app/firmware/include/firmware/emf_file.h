@@ -22,8 +22,13 @@ class EmfFile {
   EmfFile& operator=(const EmfFile&) = delete;
 
   // 0 usable; -1 missing, unreadable or malformed; -2 identification text
-  // differs from buildId (letter case ignored). Always leaves the file closed.
-  int32_t Check(const std::string& directory, const std::string& buildId);
+  // differs from buildId (letter case ignored). Every record is looked at
+  // before the file passes: the identification record first and only there,
+  // each record whole inside the file and within the transfer buffer, an end
+  // record to finish. `detail`, when given, gets one line that names the
+  // file and, for a malformed one, the record ("" when usable). Always
+  // leaves the file closed.
+  int32_t Check(const std::string& directory, const std::string& buildId, std::string* detail = nullptr);
 
   // Opens FullPath for reading (regular files only).
   bool OpenImage();
@@ -35,11 +40,12 @@ class EmfFile {
   int32_t ReadIdRecord(uint8_t* buffer, uint16_t& size);
 
   // Reads the next record into `buffer` (kTransferBufferSize bytes). `size` =
-  // whole record size; `last` = it is the end record. 0 or -1.
+  // whole record size; `last` = it is the end record. 0 or -1; -1 also for a
+  // record cut short and for a second identification record.
   int32_t ReadRecord(uint8_t* buffer, uint16_t& size, bool& last);
 
-  // Sets RecordCount by walking the record headers up to the end record;
-  // leaves the position at the start. 0 or -1.
+  // Sets RecordCount by walking the record headers up to the end record,
+  // under the same rules as Check; leaves the position at the start. 0 or -1.
   int32_t CountRecords();
 
   // The 16-bit little-endian value of the next two bytes, copied to

@@ -26,7 +26,9 @@ class FirmwareDescriptor {
 
   // Checks every EMF entry in `directory`. 0 when all are usable or the
   // descriptor is not valid; else the first failing entry's result (-1, -2).
-  int32_t CheckEmfFiles(const std::string& directory);
+  // `detail`, when given, gets one line naming the failing file and what is
+  // wrong with it, for showing beside the standard text ("" on success).
+  int32_t CheckEmfFiles(const std::string& directory, std::string* detail = nullptr);
 
   // EMF entry at `index` (EMF number - 1), or null when there is none.
   EmfFile* EmfAt(int32_t index) const;

@@ -7,8 +7,8 @@ namespace firmware {
 
 inline constexpr char kPathSeparator = '/';
 
-// Everything before the last separator; "" when there is none. A file in
-// the root directory gives "/".
+// Everything before the last separator; "." (the current directory) for a
+// bare file name, "" for an empty path. A file in the root directory gives "/".
 std::string DirectoryPart(const std::string& path);
 
 // directory + separator + name, without doubling a trailing separator.
