@@ -135,6 +135,9 @@ class FileDialogsTest : public QObject {
     QVERIFY(!dialog.OnFileNameOK(QString::fromStdString(release + "/image1.emf")));
     QCOMPARE(answerer.Boxes().size(), size_t(1));
     ExpectFileError(answerer.Boxes()[0], kEmfMissing);
+    // The fixed text, and below it the file that is missing.
+    QVERIFY2(answerer.Boxes()[0].detail.contains(QStringLiteral("image2.emf")),
+             qPrintable(answerer.Boxes()[0].detail));
     QVERIFY(!descriptor.EmfsValid);
     QCOMPARE(descriptor.TotalRecords, 0);
     QCOMPARE(descriptor.EMFDir, release);

@@ -126,6 +126,7 @@ void ModalAnswerer::Record(QWidget* modal) {
   seen.owner = modal->parentWidget();
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     seen.text = box->text();
+    seen.detail = box->detailedText();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
   }

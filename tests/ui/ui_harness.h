@@ -68,6 +68,7 @@ std::string WriteRelease(const std::string& dir, const ReleaseOptions& options =
 struct SeenBox {
   QString caption;
   QString text;
+  QString detail;  // the box's detailed text, if any
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
   QWidget* owner = nullptr;

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 #include <future>
 
 #include "engine/run_state.h"
@@ -160,6 +161,30 @@ class UpdateFlowTest : public QObject {
     QCOMPARE(saved.ComPort, kComIndex);
     QCOMPARE(saved.Advanced, 0);
     QCOMPARE(saved.DATPath, rig.box.Work() + "firmware.dat");
+  }
+
+  void aReleaseCutShortAfterItWasChosenIsRefusedBeforeAnythingIsSent() {
+    Rig rig(zvpsim::Scenario{}, {.emfs = 2, .records = 8, .recordSize = 100});
+    QCOMPARE(rig.dlg->UiState(), UiReady);
+    // Another program cuts the second image short while the window waits.
+    const std::string image = rig.box.Work() + "image2.emf";
+    std::filesystem::resize_file(image, std::filesystem::file_size(image) - 50);
+
+    ModalAnswerer answerer;
+    answerer.ThenAnswer(QMessageBox::Ok);
+    QTest::mouseClick(rig.Control(idc::kUpdate), Qt::LeftButton);
+    QVERIFY(ui_test::WaitFor([&] { return answerer.AllStepsDone(); }));
+    QCOMPARE(answerer.Boxes().size(), size_t(1));
+    QCOMPARE(answerer.Boxes().front().caption, QStringLiteral("File Error"));
+    QVERIFY2(answerer.Boxes().front().detail.contains(QStringLiteral("image2.emf")),
+             qPrintable(answerer.Boxes().front().detail));
+    QCOMPARE(rig.dlg->UiState(), UiNotReady);
+    QCOMPARE(TextOf(rig.Control(idc::kUpdate)), QStringLiteral("&Update"));
+    // Not even an attach reached the target.
+    const zvpsim::TargetState target = rig.sim->State();
+    QCOMPARE(target.attaches, 0);
+    QCOMPARE(target.cpuFlash.erases, 0);
+    QVERIFY(answerer.Unexpected().isEmpty());
   }
 
   void abortDuringTheEraseEndsWithTheAbortReport() {

@@ -45,9 +45,10 @@ void ConfirmingFileDialog::accept() {
   QFileDialog::accept();
 }
 
-void ConfirmingFileDialog::ShowFileError(const std::string& text) {
+void ConfirmingFileDialog::ShowFileError(const std::string& text, const std::string& detail) {
   ShowPlainMessageBox(this, QString::fromUtf8(firmware::kFileErrorCaption),
-                 QString::fromStdString(text), QMessageBox::Warning, QMessageBox::Ok);
+                 QString::fromStdString(text), QMessageBox::Warning, QMessageBox::Ok,
+                 QString::fromStdString(detail));
 }
 
 CDatFileDialog::CDatFileDialog(firmware::FirmwareDescriptor& descriptor, QWidget* parent)
@@ -67,9 +68,11 @@ CEmfFileDialog::CEmfFileDialog(firmware::FirmwareDescriptor& descriptor, QWidget
       descriptor_(descriptor) {}
 
 bool CEmfFileDialog::OnFileNameOK(const QString& path) {
-  const int32_t result = descriptor_.CheckEmfFiles(firmware::DirectoryPart(ToNativePath(path)));
+  std::string detail;
+  const int32_t result =
+      descriptor_.CheckEmfFiles(firmware::DirectoryPart(ToNativePath(path)), &detail);
   if (descriptor_.EmfsValid) return true;
-  ShowFileError(firmware::EmfCheckFailureText(result, descriptor_));
+  ShowFileError(firmware::EmfCheckFailureText(result, descriptor_), detail);
   return false;
 }
 

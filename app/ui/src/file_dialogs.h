@@ -36,7 +36,7 @@ class ConfirmingFileDialog : public QFileDialog {
 
  protected:
   // The "File Error" message, owned by this dialog.
-  void ShowFileError(const std::string& text);
+  void ShowFileError(const std::string& text, const std::string& detail = {});
 };
 
 class CDatFileDialog : public ConfirmingFileDialog {

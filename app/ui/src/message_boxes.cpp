@@ -4,9 +4,12 @@ namespace ui {
 
 QMessageBox::StandardButton ShowPlainMessageBox(QWidget* owner, const QString& caption,
                                            const QString& text, QMessageBox::Icon icon,
-                                           QMessageBox::StandardButtons buttons) {
+                                           QMessageBox::StandardButtons buttons,
+                                           const QString& detail) {
   QMessageBox box(icon, caption, text, buttons, owner);
   box.setTextFormat(Qt::PlainText);
+  // What exactly was wrong (a file, a record) goes below the fixed text.
+  if (!detail.isEmpty()) box.setDetailedText(detail);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

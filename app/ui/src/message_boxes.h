@@ -9,7 +9,8 @@ namespace ui {
 
 QMessageBox::StandardButton ShowPlainMessageBox(QWidget* owner, const QString& caption,
                                            const QString& text, QMessageBox::Icon icon,
-                                           QMessageBox::StandardButtons buttons);
+                                           QMessageBox::StandardButtons buttons,
+                                           const QString& detail = QString());
 
 // A box the update engine asks for.
 engine::MessageBoxAnswer ShowEngineMessageBox(QWidget* owner, const engine::MessageBoxRequest& box);

@@ -57,6 +57,8 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
 
   // --- Commands -------------------------------------------------------------
   void OnUpdateClicked();
+  // Checks the EMF set again before a run; refuses it with the file error.
+  bool ReleaseStillWhole();
   // The About item of the window's menu: the About box, modally.
   void OnAboutClicked();
   void OnAdvancedClicked();

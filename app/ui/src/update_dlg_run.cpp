@@ -7,6 +7,7 @@
 #include "engine/result_texts.h"
 #include "engine/run_state.h"
 #include "engine/update_result.h"
+#include "firmware/selection_messages.h"
 #include "main_template.h"
 #include "message_boxes.h"
 #include "native_path.h"
@@ -32,8 +33,22 @@ void StepProgress(QProgressBar& bar) {
 
 }  // namespace
 
+bool CUpdateDlg::ReleaseStillWhole() {
+  // The files may have changed since they were chosen; the whole set is
+  // walked again so that nothing is erased for a release that is not whole.
+  std::string detail;
+  const int32_t result = descriptor_.CheckEmfFiles(descriptor_.EMFDir, &detail);
+  if (descriptor_.EmfsValid) return true;
+  SetUiState(UiNotReady);
+  ShowPlainMessageBox(this, QString::fromUtf8(firmware::kFileErrorCaption),
+                      QString::fromStdString(firmware::EmfCheckFailureText(result, descriptor_)),
+                      QMessageBox::Warning, QMessageBox::Ok, QString::fromStdString(detail));
+  return false;
+}
+
 void CUpdateDlg::OnUpdateClicked() {
   if (uiState_ == UiReady) {
+    if (!ReleaseStillWhole()) return;
     SetUiState(UiConnecting);
     // Starts the worker on the port parameters and waits for its start
     // signal; one that does not come closes the link and counts as result 4,
