@@ -31,6 +31,9 @@ inline constexpr std::size_t kProgramNameSize = 20;
 inline constexpr std::size_t kTargetIdSize = 8;
 inline constexpr std::size_t kGatewayHandleSize = 4;
 inline constexpr int32_t kPrivilegeLevelCount = 5;
+// Characters of a password that ChangePrivilegeLevel carries: the request's
+// password field holds no more.
+inline constexpr std::size_t kPasswordFieldLength = 7;
 inline constexpr int32_t kNoLink = -1;
 
 using Mailbox = std::array<uint8_t, kMailboxSize>;
