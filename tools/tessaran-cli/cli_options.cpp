@@ -163,9 +163,16 @@ std::string UsageText() {
          "  --trace FILE           every exchange with the target, for diagnosis\n"
          "  --report FILE          a JSON record of the run\n"
          "\n"
+         "Ctrl+C or SIGTERM aborts the update; a second Ctrl+C ends the program at once\n"
+         "while it is still connecting (nothing has been erased then). If the terminal\n"
+         "is lost (SIGHUP), an update that has not begun erasing stops as an abort, and\n"
+         "one that has goes on to its end and writes its report. Output to a closed\n"
+         "pipe or terminal is dropped; the update goes on.\n"
+         "\n"
          "Exit status: 0 success; 2-26 the update's result; 1 check failed;\n"
-         "65 usage error; 66 bad option value; 67 password file unreadable;\n"
-         "68 trace or report file not writable; 69 release not valid.\n";
+         "65 usage error; 66 bad option value; 67 password file unreadable or its\n"
+         "password too long; 68 trace or report file not writable, or one of the\n"
+         "release's files; 69 release not valid.\n";
 }
 
 }  // namespace cli

@@ -27,6 +27,10 @@ namespace {
 pid_t Start(const std::vector<std::string>& args, int out[2], int err[2], const char* slave) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
+  // Only the test holds the reading ends: closing them must reach the program.
+  for (int fd : {out[0], err[0]}) {
+    if (fd >= 0) ::close(fd);
+  }
   if (slave != nullptr) {
     ::setsid();
     const int tty = ::open(slave, O_RDWR);
@@ -96,7 +100,7 @@ ProcessOutcome RunCli(const std::vector<std::string>& args,
   RunSetup setup;
   if (interruptWhen) {
     setup.steps.push_back(
-        {[interruptWhen](const ProcessOutcome& o) { return interruptWhen(o.out); }, SIGINT});
+        SignalWhen([interruptWhen](const ProcessOutcome& o) { return interruptWhen(o.out); }, SIGINT));
   }
   return RunCli(args, std::move(setup));
 }

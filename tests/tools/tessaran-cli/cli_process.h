@@ -23,6 +23,13 @@ struct Step {
   std::function<void()> also;  // anything else the test does at that moment
 };
 
+using OutputTest = std::function<bool(const ProcessOutcome& soFar)>;
+inline Step SignalWhen(OutputTest when, int signal) { return {std::move(when), signal, false, {}}; }
+inline Step CloseOutputWhen(OutputTest when) { return {std::move(when), 0, true, {}}; }
+inline Step DoWhen(OutputTest when, std::function<void()> also) {
+  return {std::move(when), 0, false, std::move(also)};
+}
+
 struct RunSetup {
   // Standard input, output and error on a pseudo-terminal that is the
   // program's controlling terminal (else input empty, output and error on
