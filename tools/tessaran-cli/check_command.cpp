@@ -55,8 +55,8 @@ std::string DescribeReleaseJson(const firmware::FirmwareDescriptor& d) {
     if (emf == nullptr) continue;
     if (files.size() > 1) files += ",";
     files += JsonObject()
-                 .Add("name", emf->FileName)
-                 .Add("path", emf->FullPath)
+                 .AddPath("name", emf->FileName)
+                 .AddPath("path", emf->FullPath)
                  .Add("records", emf->RecordCount)
                  .Add("bytes", int64_t{emf->FileLength})
                  .Text();
@@ -66,7 +66,7 @@ std::string DescribeReleaseJson(const firmware::FirmwareDescriptor& d) {
       .Add("ok", true)
       .Add("build", d.BuildID)
       .Add("target", d.Target)
-      .Add("emfDir", d.EMFDir)
+      .AddPath("emfDir", d.EMFDir)
       .AddRaw("files", files)
       .Add("records", d.TotalRecords)
       .Add("bytes", d.TotalBytes)

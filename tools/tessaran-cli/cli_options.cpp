@@ -10,6 +10,22 @@ namespace cli {
 namespace {
 
 ParseOutcome Usage(std::string message) { return {kExitUsage, std::move(message)}; }
+
+constexpr const char* kPasswordOption = "--password";
+constexpr const char* kPasswordRefusal =
+    "--password: a password on the command line shows in the process list; "
+    "use --password-file FILE or answer the prompt";
+
+// An unknown option as it may be shown: a value joined with "=" might be a
+// secret typed in the wrong place, so only the part before it is shown.
+std::string ShownOption(const std::string& arg) {
+  const std::size_t equals = arg.find('=');
+  return equals == std::string::npos ? arg : arg.substr(0, equals) + "=...";
+}
+
+bool IsPasswordOption(const std::string& arg) {
+  return arg == kPasswordOption || arg.rfind(std::string(kPasswordOption) + "=", 0) == 0;
+}
 ParseOutcome BadValue(std::string message) { return {kExitBadValue, std::move(message)}; }
 
 // A decimal number of the whole text.
@@ -102,7 +118,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options
                                                 {"help", Command::Help},
                                                 {"--help", Command::Help}};
   auto command = commands.find(args[0]);
-  if (command == commands.end()) return Usage("unknown command: " + args[0]);
+  if (command == commands.end()) return Usage("unknown command: " + ShownOption(args[0]));
   options.command = command->second;
   if (options.command == Command::Help) return {};
 
@@ -113,14 +129,13 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options
       options.json = true;
     } else if (arg == "--yes" && options.command == Command::Update) {
       options.yes = true;
-    } else if (arg == "--password") {
-      return Usage("--password: a password on the command line shows in the process list; "
-                   "use --password-file FILE or answer the prompt");
+    } else if (IsPasswordOption(arg)) {
+      return Usage(kPasswordRefusal);
     } else if (auto setter = valueOptions.find(arg); setter != valueOptions.end()) {
       if (i + 1 >= args.size()) return Usage(arg + ": a value is missing");
       if (ParseOutcome o = setter->second(options, args[++i]); o.exitCode != 0) return o;
     } else {
-      return Usage("unknown option: " + arg);
+      return Usage("unknown option: " + ShownOption(arg));
     }
   }
   if (options.command != Command::Ports && options.datPath.empty()) {
@@ -148,9 +163,16 @@ std::string UsageText() {
          "  --trace FILE           every exchange with the target, for diagnosis\n"
          "  --report FILE          a JSON record of the run\n"
          "\n"
+         "Ctrl+C or SIGTERM aborts the update; a second Ctrl+C ends the program at once\n"
+         "while it is still connecting (nothing has been erased then). If the terminal\n"
+         "is lost (SIGHUP), an update that has not begun erasing stops as an abort, and\n"
+         "one that has goes on to its end and writes its report. Output to a closed\n"
+         "pipe or terminal is dropped; the update goes on.\n"
+         "\n"
          "Exit status: 0 success; 2-26 the update's result; 1 check failed;\n"
-         "65 usage error; 66 bad option value; 67 password file unreadable;\n"
-         "68 trace or report file not writable; 69 release not valid.\n";
+         "65 usage error; 66 bad option value; 67 password file unreadable or its\n"
+         "password too long; 68 trace or report file not writable, or one of the\n"
+         "release's files; 69 release not valid.\n";
 }
 
 }  // namespace cli

@@ -7,9 +7,11 @@
 #include "cli_options.h"
 #include "exit_codes.h"
 #include "ports_command.h"
+#include "run_signals.h"
 #include "update_command.h"
 
 int main(int argc, char** argv) {
+  cli::IgnoreBrokenPipes();
   const std::vector<std::string> args(argv + 1, argv + argc);
   cli::Options options;
   const cli::ParseOutcome parsed = cli::ParseOptions(args, options);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "json_object.h"
+#include "output_files.h"
 
 namespace cli {
 
@@ -20,7 +21,12 @@ std::string RunRecordJson(const RunRecord& r) {
   std::string files = "[";
   for (const ReportedFile& f : r.files) {
     if (files.size() > 1) files += ",";
-    files += JsonObject().Add("name", f.name).Add("path", f.path).Add("sha256", f.sha256).Text();
+    files += JsonObject()
+                 .AddPath("name", f.name)
+                 .AddPath("path", f.path)
+                 .Add("sha256", f.sha256)
+                 .Add("bytesRead", static_cast<int64_t>(f.bytesRead))
+                 .Text();
   }
   files += "]";
   return JsonObject()
@@ -30,8 +36,8 @@ std::string RunRecordJson(const RunRecord& r) {
       .Add("port", r.port)
       .Add("rack", r.rack)
       .Add("slot", r.slot)
-      .Add("dat", r.datPath)
-      .Add("emfDir", r.emfDir)
+      .AddPath("dat", r.datPath)
+      .AddPath("emfDir", r.emfDir)
       .Add("build", r.buildId)
       .Add("target", r.target)
       .AddRaw("files", files)
@@ -41,15 +47,12 @@ std::string RunRecordJson(const RunRecord& r) {
       .Add("message", r.message)
       .Add("major", r.majorText)
       .Add("minor", r.minorText)
+      .Add("detail", r.detail)
       .Text();
 }
 
 bool WriteRunRecord(const std::string& path, const RunRecord& record) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) return false;
-  const std::string text = RunRecordJson(record) + "\n";
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && written;
+  return ReplaceFile(path, RunRecordJson(record) + "\n");
 }
 
 }  // namespace cli

@@ -11,7 +11,10 @@ namespace cli {
 struct ReportedFile {
   std::string name;
   std::string path;
+  // Of the bytes read for sending, up to and including the end record;
+  // empty when the run did not read the file to its end.
   std::string sha256;
+  uint64_t bytesRead = 0;
 };
 
 struct RunRecord {
@@ -32,12 +35,14 @@ struct RunRecord {
   std::string message;
   std::string majorText;
   std::string minorText;
+  // What the message cannot tell (the password file's password refused, ...).
+  std::string detail;
 };
 
 // The current time as "2026-12-13T01:02:03Z".
 std::string UtcNow();
 std::string RunRecordJson(const RunRecord& record);
-// Writes the record to `path`; false if it cannot be written.
+// Replaces `path` with the record in one step; false if it cannot be written.
 bool WriteRunRecord(const std::string& path, const RunRecord& record);
 
 }  // namespace cli

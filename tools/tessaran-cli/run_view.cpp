@@ -50,11 +50,13 @@ class PlainView : public RunView {
   }
   void Notice(const std::string& text) override { std::fprintf(err_, "%s\n", text.c_str()); }
   void Finished(int32_t result, const std::string& message, const std::string& major,
-                const std::string& minor) override {
+                const std::string& minor, const std::string& detail) override {
     if (result == 0) {
       std::fprintf(out_, "%s\n", message.c_str());
+      if (!detail.empty()) std::fprintf(err_, "%s\n", detail.c_str());
     } else {
       if (!message.empty()) std::fprintf(err_, "%s\n", message.c_str());
+      if (!detail.empty()) std::fprintf(err_, "%s\n", detail.c_str());
       std::fprintf(err_, "Result: %d   Major: %s   Minor: %s\n", static_cast<int>(result),
                    major.c_str(), minor.c_str());
     }
@@ -96,10 +98,10 @@ class TerminalView : public PlainView {
     Redraw();
   }
   void Finished(int32_t result, const std::string& message, const std::string& major,
-                const std::string& minor) override {
+                const std::string& minor, const std::string& detail) override {
     if (started_) std::fprintf(out_, "\n");
     started_ = false;
-    PlainView::Finished(result, message, major, minor);
+    PlainView::Finished(result, message, major, minor, detail);
   }
 
  private:
@@ -145,13 +147,15 @@ class JsonView : public RunView {
     Emit(JsonObject().Add("event", "notice").Add("text", text));
   }
   void Finished(int32_t result, const std::string& message, const std::string& major,
-                const std::string& minor) override {
-    Emit(JsonObject()
-             .Add("event", "finished")
-             .Add("result", result)
-             .Add("message", message)
-             .Add("major", major)
-             .Add("minor", minor));
+                const std::string& minor, const std::string& detail) override {
+    JsonObject o;
+    o.Add("event", "finished")
+        .Add("result", result)
+        .Add("message", message)
+        .Add("major", major)
+        .Add("minor", minor);
+    if (!detail.empty()) o.Add("detail", detail);
+    Emit(o);
   }
 
  private:

@@ -26,8 +26,9 @@ class RunView {
   virtual void Question(const engine::MessageBoxRequest& box, const std::string& answer) = 0;
   // Something the command line itself says (abort requested, ...).
   virtual void Notice(const std::string& text) = 0;
+  // `detail`: what the message cannot tell (empty if nothing).
   virtual void Finished(int32_t result, const std::string& message, const std::string& majorText,
-                        const std::string& minorText) = 0;
+                        const std::string& minorText, const std::string& detail) = 0;
 };
 
 enum class ViewKind { Terminal, Plain, Json };

@@ -96,15 +96,6 @@ std::string Sha256Hex(const uint8_t* data, size_t size) {
   return Hex(sha.Finish());
 }
 
-std::string Sha256OfFile(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) return {};
-  Sha256 sha;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) sha.Update(buffer, n);
-  if (std::ferror(file.get())) return {};
-  return Hex(sha.Finish());
-}
+std::string Sha256Hex(const std::array<uint8_t, 32>& digest) { return Hex(digest); }
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-// SHA-256 of a byte stream or a file, for the run report's record of which
+// SHA-256 of a byte stream, for the run report's record of which
 // firmware images went to a device.
 #pragma once
 
@@ -26,7 +26,7 @@ class Sha256 {
 
 // Lower-case hex of the digest of `data`.
 std::string Sha256Hex(const uint8_t* data, size_t size);
-// Lower-case hex of the digest of the file's contents; empty if it cannot be read.
-std::string Sha256OfFile(const std::string& path);
+// Lower-case hex of a digest.
+std::string Sha256Hex(const std::array<uint8_t, 32>& digest);
 
 }  // namespace cli

@@ -1,11 +1,14 @@
 #include "terminal_prompts.h"
 
 #include <string.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+
+#include "engine/update_engine.h"
 
 namespace cli {
 namespace {
@@ -34,6 +37,21 @@ std::optional<std::string> ReadPasswordFile(const std::string& path) {
   return line;
 }
 
+std::string PasswordFileAccessWarning(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return "Warning: the password file " + path + " can be read by other users (mode " + mode +
+         "); make it private with: chmod 600 " + path;
+}
+
+std::string PasswordLengthProblem(const std::string& password) {
+  if (password.size() <= engine::kPasswordFieldLength) return {};
+  return "The password is longer than the " + std::to_string(engine::kPasswordFieldLength) +
+         " characters that the target takes; it would be cut, so it is not used.";
+}
+
 TerminalPrompts::TerminalPrompts(bool assumeYes, bool interactive,
                                  std::optional<std::string> passwordFromFile)
     : assumeYes_(assumeYes), interactive_(interactive), fromFile_(std::move(passwordFromFile)) {}
@@ -44,6 +62,7 @@ TerminalPrompts::~TerminalPrompts() {
 
 engine::MessageBoxAnswer TerminalPrompts::Answer(const engine::MessageBoxRequest& box) {
   if (box.buttons == engine::MessageBoxButtons::Ok) return engine::MessageBoxAnswer::Ok;
+  if (stopped_) return engine::MessageBoxAnswer::No;
   if (assumeYes_) return engine::MessageBoxAnswer::Yes;
   if (!interactive_) return engine::MessageBoxAnswer::No;
   std::fprintf(stderr, "[%s]\n%s\nAnswer yes or no [y/N]: ", box.caption.c_str(), box.text.c_str());
@@ -56,9 +75,10 @@ engine::MessageBoxAnswer TerminalPrompts::Answer(const engine::MessageBoxRequest
 
 std::optional<std::string> TerminalPrompts::Password() {
   passwordNote_.clear();
+  if (stopped_) return std::nullopt;
   if (fromFile_) {
     if (fileUsed_) {
-      passwordNote_ = "The password from the password file was refused.";
+      passwordNote_ = "The target refused the password from the password file.";
       return std::nullopt;
     }
     fileUsed_ = true;
@@ -68,6 +88,17 @@ std::optional<std::string> TerminalPrompts::Password() {
     passwordNote_ = "The target asks for its level 4 password: give it with --password-file FILE.";
     return std::nullopt;
   }
+  for (;;) {
+    std::optional<std::string> typed = AskPassword();
+    if (!typed) return std::nullopt;
+    const std::string problem = PasswordLengthProblem(*typed);
+    if (problem.empty()) return typed;
+    ::explicit_bzero(typed->data(), typed->size());
+    std::fprintf(stderr, "%s\n", problem.c_str());
+  }
+}
+
+std::optional<std::string> TerminalPrompts::AskPassword() {
   std::fprintf(stderr, "TARGET IS PASSWORD PROTECTED\nLevel 4 password (empty to cancel): ");
   std::fflush(stderr);
   termios saved{};

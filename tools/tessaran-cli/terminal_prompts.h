@@ -24,16 +24,32 @@ class TerminalPrompts {
   std::optional<std::string> Password();
   // Why the last Password() gave none, for the user.
   const std::string& PasswordNote() const { return passwordNote_; }
+  // No one is left to answer (the run is aborting, or the terminal is gone):
+  // from now on every Yes/No question is answered No and the password
+  // dialog is cancelled.
+  void StopAsking() { stopped_ = true; }
 
  private:
+  // One prompt without echo; none for an empty line or no input.
+  std::optional<std::string> AskPassword();
+
   bool assumeYes_;
   bool interactive_;
   std::optional<std::string> fromFile_;
   bool fileUsed_ = false;
+  bool stopped_ = false;
   std::string passwordNote_;
 };
 
 // Reads the first line of `path` (without its line end). None if unreadable.
 std::optional<std::string> ReadPasswordFile(const std::string& path);
+
+// A warning when other users may read the password file (any group or
+// other permission), as ssh warns about key files; else empty.
+std::string PasswordFileAccessWarning(const std::string& path);
+
+// Why a password cannot be used as it stands (longer than the target's
+// password field, where it would be cut), or empty.
+std::string PasswordLengthProblem(const std::string& password);
 
 }  // namespace cli

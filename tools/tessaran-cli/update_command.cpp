@@ -1,11 +1,11 @@
 #include "update_command.h"
 
-#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "check_command.h"
 #include "cli_window.h"
@@ -14,32 +14,17 @@
 #include "engine/update_worker.h"
 #include "exchange_trace.h"
 #include "exit_codes.h"
+#include "image_hashes.h"
+#include "output_files.h"
 #include "run_report.h"
+#include "run_signals.h"
 #include "run_view.h"
-#include "sha256.h"
+#include "serve_worker.h"
 #include "terminal_prompts.h"
 #include "user_profile.h"
 
 namespace cli {
 namespace {
-
-// How often the main thread looks for an interrupt while it waits.
-constexpr int kEventWaitMs = 100;
-constexpr const char* kAbortingText = "Aborting, please wait ...";
-
-volatile sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) { interrupted = 1; }
-
-// Ctrl+C and a termination request become the Abort button; no SA_RESTART,
-// so that a question waiting for input is interrupted as well.
-void CatchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 std::string CheckRange(const engine::SettingRange& range, const std::optional<int32_t>& value,
                        int32_t& setting) {
@@ -55,63 +40,6 @@ std::string CheckBaud(const char* option, const std::string& text, uint32_t maxB
          std::to_string(maxBaud) + " baud, the rates of the baud table)";
 }
 
-const char* AnswerText(engine::MessageBoxAnswer answer) {
-  switch (answer) {
-    case engine::MessageBoxAnswer::Yes: return "yes";
-    case engine::MessageBoxAnswer::No: return "no";
-    case engine::MessageBoxAnswer::Ok: return "";
-  }
-  return "";
-}
-
-struct RunState {
-  int32_t records = 0;
-  int32_t bytes = 0;
-  int32_t result = 0;
-};
-
-// Handles the worker's events until it reports the end of the run.
-RunState ServeWorker(WorkerEvents& events, engine::CUpdateEngine& engine, TerminalPrompts& prompts,
-                     RunView& view) {
-  RunState run;
-  bool abortSent = false;
-  for (;;) {
-    if (interrupted && !abortSent) {
-      abortSent = true;
-      view.Notice(kAbortingText);
-      engine::UpdateWorker::RequestAbort(engine);
-    }
-    std::optional<WorkerEvent> event = events.WaitFor(kEventWaitMs);
-    if (!event) continue;
-    if (event->kind == WorkerEvent::Kind::MessageBox) {
-      const engine::MessageBoxAnswer answer = prompts.Answer(event->box);
-      view.Question(event->box, AnswerText(answer));
-      event->boxAnswer->set_value(answer);
-      continue;
-    }
-    if (event->kind == WorkerEvent::Kind::Password) {
-      std::optional<std::string> password = prompts.Password();
-      if (!password && !prompts.PasswordNote().empty()) view.Notice(prompts.PasswordNote());
-      event->password->set_value(std::move(password));
-      continue;
-    }
-    const engine::PostedMessage& m = event->posted;
-    // Nothing overwrites the aborting display.
-    const bool running = !abortSent;
-    if (m.message == engine::WM_UPDATE_STATUS && running) view.Status(m.text);
-    if (m.message == engine::WM_UPDATE_PROGRESS) {
-      run.records = static_cast<int32_t>(m.wParam);
-      run.bytes = static_cast<int32_t>(m.lParam);
-      if (running) view.Progress(run.records, run.bytes);
-    }
-    if (m.message == engine::WM_UPDATE_CONNECTED) view.Connected();
-    if (m.message == engine::WM_UPDATE_FINISHED) {
-      run.result = static_cast<int32_t>(m.lParam);
-      return run;
-    }
-  }
-}
-
 RunRecord StartRecord(const Options& o, const firmware::FirmwareDescriptor& d) {
   RunRecord r;
   r.startTime = UtcNow();
@@ -123,12 +51,101 @@ RunRecord StartRecord(const Options& o, const firmware::FirmwareDescriptor& d) {
   r.emfDir = d.EMFDir;
   r.buildId = d.BuildID;
   r.target = d.Target;
+  return r;
+}
+
+// The files that neither the trace nor the report may write into.
+std::vector<KeptFile> KeptFiles(const Options& o, const firmware::FirmwareDescriptor& d) {
+  std::vector<KeptFile> kept = {{d.DATPath, "the release's DAT file"}};
   for (int32_t i = 0; i < d.NumEmfs; ++i) {
     if (const firmware::EmfFile* emf = d.EmfAt(i)) {
-      r.files.push_back({emf->FileName, emf->FullPath, Sha256OfFile(emf->FullPath)});
+      kept.push_back({emf->FullPath, "the release's EMF file " + emf->FileName});
     }
   }
-  return r;
+  kept.push_back({o.passwordFile, "the password file"});
+  return kept;
+}
+
+// Opens the trace and checks that the report can be written, before
+// anything is sent. Empty, or what is wrong.
+std::string PrepareOutputFiles(const Options& o, const firmware::FirmwareDescriptor& d) {
+  std::vector<KeptFile> kept = KeptFiles(o, d);
+  if (!o.traceFile.empty()) {
+    if (o.traceFile == o.reportFile) return "Cannot write the trace file " + o.traceFile + ": it is the report file";
+    if (std::string why = RefuseOutputPath(o.traceFile, kept); !why.empty()) {
+      return "Cannot write the trace file " + o.traceFile + ": " + why;
+    }
+    if (!OpenExchangeTrace(o.traceFile)) return "Cannot write the trace file " + o.traceFile;
+    kept.push_back({o.traceFile, "the trace file"});
+  }
+  if (!o.reportFile.empty()) {
+    std::string why = RefuseOutputPath(o.reportFile, kept);
+    if (why.empty() && !CanReplaceFile(o.reportFile)) why = "its directory cannot be written";
+    if (!why.empty()) {
+      CloseExchangeTrace();
+      return "Cannot write the report file " + o.reportFile + ": " + why;
+    }
+  }
+  return {};
+}
+
+// Reads --password-file: the password, or the exit status with the message
+// printed. Warns when others may read the file.
+int ReadPasswordOption(const Options& o, std::optional<std::string>& password) {
+  if (o.passwordFile.empty()) return kExitOk;
+  if (!(password = ReadPasswordFile(o.passwordFile))) {
+    std::fprintf(stderr, "Cannot read the password file %s\n", o.passwordFile.c_str());
+    return kExitPasswordFile;
+  }
+  if (const std::string warning = PasswordFileAccessWarning(o.passwordFile); !warning.empty()) {
+    std::fprintf(stderr, "%s\n", warning.c_str());
+  }
+  if (const std::string problem = PasswordLengthProblem(*password); !problem.empty()) {
+    ::explicit_bzero(password->data(), password->size());
+    password.reset();
+    std::fprintf(stderr, "%s: %s\n", o.passwordFile.c_str(), problem.c_str());
+    return kExitPasswordFile;
+  }
+  return kExitOk;
+}
+
+// The status of the last exchange that the failure texts are built from.
+struct LastExchange {
+  int32_t stepResult = 0;
+  uint8_t major = 0;
+  uint8_t minor = 0;
+  std::string targetType;
+};
+
+// Shows the end of the run and writes its report.
+void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const LastExchange& last,
+               const RunOutcome& run, const ImageHashes* hashes, RunRecord& record, RunView& view) {
+  engine::FailureTexts texts;
+  if (run.result == 0) {
+    texts.message = engine::SuccessText(d.CompletionMsg);
+  } else {
+    texts = engine::ComposeFailureTexts(
+        {run.result, last.stepResult, last.major, last.minor, d.Target, last.targetType});
+  }
+  view.Finished(run.result, texts.message, texts.majorText, texts.minorText, run.detail);
+  if (o.reportFile.empty()) return;
+  record.endTime = UtcNow();
+  for (int32_t i = 0; i < d.NumEmfs; ++i) {
+    if (const firmware::EmfFile* emf = d.EmfAt(i)) {
+      record.files.push_back({emf->FileName, emf->FullPath, hashes ? hashes->HexDigest(i) : "",
+                              hashes ? hashes->BytesRead(i) : 0});
+    }
+  }
+  record.recordsStored = run.records;
+  record.bytesStored = run.bytes;
+  record.result = run.result;
+  record.message = texts.message;
+  record.majorText = texts.majorText;
+  record.minorText = texts.minorText;
+  record.detail = run.detail;
+  if (!WriteRunRecord(o.reportFile, record)) {
+    std::fprintf(stderr, "Cannot write the report file %s\n", o.reportFile.c_str());
+  }
 }
 
 }  // namespace
@@ -188,22 +205,14 @@ int RunUpdate(const Options& o) {
     }
   }
   std::optional<std::string> password;
-  if (!o.passwordFile.empty() && !(password = ReadPasswordFile(o.passwordFile))) {
-    std::fprintf(stderr, "Cannot read the password file %s\n", o.passwordFile.c_str());
-    return kExitPasswordFile;
-  }
-  if (!o.traceFile.empty() && !OpenExchangeTrace(o.traceFile)) {
-    std::fprintf(stderr, "Cannot write the trace file %s\n", o.traceFile.c_str());
-    return kExitOutputFile;
-  }
-  if (!o.reportFile.empty() && !WriteRunRecord(o.reportFile, RunRecord{})) {
-    std::fprintf(stderr, "Cannot write the report file %s\n", o.reportFile.c_str());
-    CloseExchangeTrace();
+  if (const int status = ReadPasswordOption(o, password); status != kExitOk) return status;
+  if (const std::string e = PrepareOutputFiles(o, descriptor); !e.empty()) {
+    if (password) ::explicit_bzero(password->data(), password->size());
+    std::fprintf(stderr, "%s\n", e.c_str());
     return kExitOutputFile;
   }
 
-  // Hashing every image costs a full read of the release: only for a report.
-  RunRecord record = o.reportFile.empty() ? RunRecord{} : StartRecord(o, descriptor);
+  RunRecord record = StartRecord(o, descriptor);
   const ViewKind kind = o.json ? ViewKind::Json : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal
                                                                           : ViewKind::Plain;
   auto view = MakeRunView(kind, {descriptor.TotalRecords, descriptor.TotalBytes}, stdout, stderr);
@@ -211,42 +220,39 @@ int RunUpdate(const Options& o) {
   TerminalPrompts prompts(o.yes, ::isatty(STDIN_FILENO) != 0, password);
   if (password) ::explicit_bzero(password->data(), password->size());
 
-  CatchInterrupts();
+  CatchRunSignals();
   WorkerEvents events;
   const int32_t rackIndex = o.rack.value_or(0);
   const int32_t slotIndex = o.slot.value_or(1) - 1;
   CliWindow window(events, settings, descriptor, rackIndex, slotIndex);
   engine::CUpdateEngine engine(window, descriptor, settings,
                                o.traceFile.empty() ? engine::RealZvpApi() : TracedZvpApi());
+  // Hashing costs a pass over every image: only for a report.
+  std::optional<ImageHashes> hashes;
+  if (!o.reportFile.empty()) {
+    hashes.emplace(descriptor.NumEmfs);
+    engine.SetTransferObserver(&*hashes);
+  }
   engine::UpdateWorker worker;
-  RunState run;
-  run.result = worker.Start(engine, window, descriptor, settings, o.port - 1);
+  RunOutcome run;
+  {
+    const RunSignalsBlocked blocked;
+    run.result = worker.Start(engine, window, descriptor, settings, o.port - 1);
+  }
   if (run.result == 0) run = ServeWorker(events, engine, prompts, *view);
+  if (run.abandoned) {
+    // Stopped while connecting: nothing was erased and nothing will be. The
+    // worker may be waiting for the target; the port closes with the process.
+    CloseExchangeTrace();
+    FinishRun(o, descriptor, LastExchange{}, run, nullptr, record, *view);
+    std::fflush(nullptr);
+    ::_exit(run.result);
+  }
   worker.Join();
   CloseExchangeTrace();
-
-  engine::FailureTexts texts;
-  if (run.result == 0) {
-    texts.message = engine::SuccessText(descriptor.CompletionMsg);
-  } else {
-    texts = engine::ComposeFailureTexts({run.result, engine.LastStepResult(), engine.MajorStatus(),
-                                         engine.MinorStatus(), descriptor.Target,
-                                         engine.TargetType()});
-  }
-  view->Finished(run.result, texts.message, texts.majorText, texts.minorText);
-
-  if (!o.reportFile.empty()) {
-    record.endTime = UtcNow();
-    record.recordsStored = run.records;
-    record.bytesStored = run.bytes;
-    record.result = run.result;
-    record.message = texts.message;
-    record.majorText = texts.majorText;
-    record.minorText = texts.minorText;
-    if (!WriteRunRecord(o.reportFile, record)) {
-      std::fprintf(stderr, "Cannot write the report file %s\n", o.reportFile.c_str());
-    }
-  }
+  FinishRun(o, descriptor,
+            {engine.LastStepResult(), engine.MajorStatus(), engine.MinorStatus(), engine.TargetType()},
+            run, hashes ? &*hashes : nullptr, record, *view);
   return run.result;
 }
 

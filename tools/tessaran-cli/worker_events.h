@@ -1,6 +1,8 @@
 // What the update worker hands to the command line's main thread: posted
 // messages, and questions (message boxes, the password) that the main thread
-// answers on the terminal while the worker waits. Handled in order.
+// answers on the terminal while the worker waits. Handled in order; progress
+// messages that arrive faster than the main thread looks are merged into the
+// newest one (the last one of a run is always shown).
 #pragma once
 
 #include <condition_variable>
@@ -29,7 +31,8 @@ struct WorkerEvent {
 class WorkerEvents {
  public:
   void Push(WorkerEvent event);
-  // The next event, waiting up to `timeoutMs`.
+  // The next event, waiting up to `timeoutMs` (a waiting progress message
+  // alone does not end the wait early).
   std::optional<WorkerEvent> WaitFor(int timeoutMs);
 
  private:

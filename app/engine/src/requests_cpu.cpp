@@ -19,7 +19,7 @@ constexpr RequestKind kTextReplyM{.msgType = kFrameM, .receivesText = true};
 constexpr int32_t kPrivilegeTemplate = 2;
 constexpr std::size_t kPrivilegeLevelByte = 19;
 constexpr std::size_t kPrivilegePassword = 20;
-constexpr std::size_t kPrivilegePasswordMax = 7;
+constexpr std::size_t kPrivilegePasswordMax = kPasswordFieldLength;
 // Where a request mailbox names its service, and ChangePrivilegeLevel's code.
 constexpr std::size_t kServiceCodeByte = 18;
 constexpr uint8_t kPrivilegeServiceCode = 0x21;

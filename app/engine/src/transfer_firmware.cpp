@@ -27,6 +27,10 @@ int32_t CUpdateEngine::TransferFirmware() {
   int32_t blocks = 0;
   int32_t bytes = 0;
   const int32_t fileCount = descriptor_.NumEmfs;
+  // Every record read, sent or not, goes to the observer as it was read.
+  auto recordRead = [&](int32_t file, uint16_t size) {
+    if (transferObserver_ != nullptr) transferObserver_->RecordRead(file, TransferBuffer(), size);
+  };
   auto countRecord = [&](uint16_t size) {
     ++blocks;
     bytes += size;
@@ -36,8 +40,10 @@ int32_t CUpdateEngine::TransferFirmware() {
   for (int32_t i = 0; i < fileCount; ++i) {
     firmware::EmfFile* emf = descriptor_.EmfAt(i);
     if (emf == nullptr || !emf->OpenImage()) return kResultEmfNotOpened;
+    if (transferObserver_ != nullptr) transferObserver_->FileOpened(i);
     uint16_t size = 0;
     if (emf->ReadIdRecord(TransferBuffer(), size) != firmware::kFileOk) return kResultEmfCorrupted;
+    recordRead(i, size);
 
     if (i == 0) {
       window_.PostUpdateMessage(StatusMessage(kErasingText));
@@ -59,6 +65,8 @@ int32_t CUpdateEngine::TransferFirmware() {
       if (emf->ReadRecord(TransferBuffer(), size, last) != firmware::kFileOk) {
         return kResultEmfCorrupted;
       }
+      recordRead(i, size);
+      if (last && transferObserver_ != nullptr) transferObserver_->FileEnded(i);
       if (last && !lastFile) {
         countRecord(size);
         break;

@@ -9,6 +9,7 @@
 #include "run_view.h"
 #include "sha256.h"
 #include "update_command.h"
+#include "worker_events.h"
 
 namespace cli {
 namespace {
@@ -120,6 +121,30 @@ TEST(CliSha256, KnownDigests) {
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
   EXPECT_EQ(hex(std::string(1000000, 'a')),
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(CliWorkerEvents, ProgressIsMergedButNeverDroppedOrReordered) {
+  WorkerEvents events;
+  const auto posted = [&](engine::PostedMessage m) {
+    WorkerEvent e;
+    e.posted = std::move(m);
+    events.Push(std::move(e));
+  };
+  for (int32_t r = 1; r <= 3; ++r) posted(engine::ProgressMessage(r, 10 * r));
+  posted(engine::StatusMessage("Waiting for target to verify firmware ..."));
+  posted(engine::ProgressMessage(4, 40));
+  posted(engine::ProgressMessage(5, 50));
+  posted(engine::FinishedMessage(0));
+  std::vector<std::string> seen;
+  while (auto e = events.WaitFor(0)) {
+    const engine::PostedMessage& m = e->posted;
+    seen.push_back(m.message == engine::WM_UPDATE_PROGRESS ? "progress " + std::to_string(m.wParam) + "/" +
+                                                                  std::to_string(m.lParam)
+                   : m.message == engine::WM_UPDATE_STATUS ? "status " + m.text
+                                                           : "finished " + std::to_string(m.lParam));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"progress 3/30", "status Waiting for target to verify firmware ...",
+                                            "progress 5/50", "finished 0"}));
 }
 
 }  // namespace

@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "cli_process.h"
 #include "exit_codes.h"
 #include "release_fixture.h"
+#include "sha256.h"
 #include "sim_session.h"
 #include "zvp.h"
 #include "zvpsim/simulator.h"
@@ -29,6 +36,26 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+std::string Sha256OfFile(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  return cli::Sha256Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Checked by the C library, independently of the program's own writer.
+bool IsUtf8(const std::string& text) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::mbstate_t state{};
+  for (std::size_t at = 0; at < text.size();) {
+    wchar_t c = 0;
+    const std::size_t n = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) return false;
+    at += n == 0 ? 1 : n;
+  }
+  return true;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class CliUpdateTest : public ::testing::Test {
  protected:
@@ -211,6 +238,218 @@ TEST_F(CliUpdateTest, PortsShowsTheMappedPseudoTerminalAndWhoHoldsIt) {
   o = RunCli({"ports"});
   EXPECT_THAT(o.out, ::testing::ContainsRegex("COM6 .* in use by another process"));
   ZVP_CloseLink(id);
+}
+
+bool OutContains(const ProcessOutcome& o, const char* text) { return Has(o.out, text); }
+bool ErrContains(const ProcessOutcome& o, const char* text) { return Has(o.err, text); }
+
+TEST_F(CliUpdateTest, OutputFilesNeverLandOnTheReleaseAndNothingIsSentThen) {
+  StartTarget(zvpsim::Scenario{});
+  const std::string dat = release.Dir() + "/firmware.dat";
+  const std::string image1 = ReadFile(release.EmfPath(1)), image2 = ReadFile(release.EmfPath(2));
+  const std::string datText = ReadFile(dat);
+  std::filesystem::create_symlink(release.EmfPath(2), File("link-to-image2"));
+  std::filesystem::create_directory(File("folder"));
+  {
+    std::ofstream(File("pw")) << "S3CRET\n";
+  }
+  ::chmod(File("pw").c_str(), 0600);
+  const struct {
+    std::vector<std::string> args;
+    const char* text;
+  } cases[] = {
+      {{"--report", release.EmfPath(1)},
+       "Cannot write the report file " /* path */},
+      {{"--report", release.Dir() + "/./firmware.dat"}, "it is the release's DAT file"},
+      {{"--trace", File("link-to-image2")}, "it is the release's EMF file image2.emf"},
+      {{"--report", File("folder")}, "it is a directory"},
+      {{"--report", "/dev/null"}, "it is not a regular file"},
+      {{"--password-file", File("pw"), "--report", File("pw")}, "it is the password file"},
+      {{"--trace", File("t.txt"), "--report", File("t.txt")}, "it is the report file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ProcessOutcome o = RunCli(UpdateArgs(c.args));
+    EXPECT_EQ(o.exitCode, cli::kExitOutputFile);
+    EXPECT_THAT(o.err, HasSubstr(c.text));
+  }
+  EXPECT_THAT(RunCli(UpdateArgs({"--report", release.EmfPath(1)})).err,
+              HasSubstr("it is the release's EMF file image1.emf"));
+  EXPECT_EQ(ReadFile(release.EmfPath(1)), image1);
+  EXPECT_EQ(ReadFile(release.EmfPath(2)), image2);
+  EXPECT_EQ(ReadFile(dat), datText);
+  EXPECT_EQ(ReadFile(File("pw")), "S3CRET\n");
+  EXPECT_EQ(sim_->State().attaches, 0) << "refused before anything was sent";
+}
+
+TEST_F(CliUpdateTest, ReportNamesTheImageThatWentOnTheWire) {
+  zvpsim::Scenario s;
+  s.replyDelayMs = 15;  // the first file takes a while: time to replace the second
+  StartTarget(s);
+  engine_test::ReleaseFixture other;
+  firmware::FirmwareDescriptor otherDescriptor;
+  ASSERT_TRUE(other.Make(otherDescriptor, 2, 12, {300}, "ZVPSIM"));
+  const std::string newImage = ReadFile(other.EmfPath(2));
+  const std::vector<engine_test::Record> sent =
+      engine_test::SplitRecords(std::vector<uint8_t>(newImage.begin(), newImage.end()));
+  const std::string oldHash = Sha256OfFile(release.EmfPath(2));
+  RunSetup setup;
+  setup.steps.push_back(DoWhen([](const ProcessOutcome& o) { return OutContains(o, "Storing at"); },
+                              [&] { std::filesystem::rename(other.EmfPath(2), release.EmfPath(2)); }));
+  const ProcessOutcome o = RunCli(UpdateArgs({"--report", File("run.json")}), setup);
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  ASSERT_TRUE(sim_->State().cpuFlash.verified);
+  // The target got the new file's records after its identification record.
+  const auto& stored = sim_->State().cpuFlash.records;
+  ASSERT_GE(stored.size(), sent.size() - 1);
+  EXPECT_EQ(stored.back(), sent.back());
+  const std::string report = ReadFile(File("run.json"));
+  EXPECT_THAT(report, HasSubstr("\"sha256\":\"" + Sha256OfFile(release.EmfPath(2)) + "\",\"bytesRead\":" +
+                                std::to_string(newImage.size())));
+  EXPECT_THAT(report, Not(HasSubstr(oldHash)));
+  EXPECT_THAT(report, HasSubstr("\"sha256\":\"" + Sha256OfFile(release.EmfPath(1)) + "\""));
+}
+
+TEST_F(CliUpdateTest, JsonStaysValidUtf8WithForeignPathsAndTexts) {
+  StartTarget(zvpsim::Scenario{});
+  const std::string dir = release.Dir() + "/rel\xFF\xFE";
+  std::filesystem::create_directory(dir);
+  for (const char* name : {"image1.emf", "image2.emf"}) {
+    std::filesystem::copy_file(release.Dir() + "/" + name, dir + "/" + name);
+  }
+  std::ofstream(dir + "/firmware.dat") << ReadFile(release.Dir() + "/firmware.dat")
+                                       << "CompletionMsg=Mise \xE0 jour r\xE9ussie\n";
+  ProcessOutcome o = RunCli({"check", "--dat", dir + "/firmware.dat", "--json"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_TRUE(IsUtf8(o.out)) << o.out;
+  EXPECT_THAT(o.out, HasSubstr("/rel\xEF\xBF\xBD\xEF\xBF\xBD\",\"emfDirHex\":\""));
+
+  o = RunCli({"update", "--dat", dir + "/firmware.dat", "--port", std::to_string(kPort), "--json",
+              "--report", File("run.json")});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_TRUE(IsUtf8(o.out)) << o.out;
+  EXPECT_THAT(o.out, HasSubstr("Mise \xEF\xBF\xBD jour r\xEF\xBF\xBDussie"));
+  const std::string report = ReadFile(File("run.json"));
+  EXPECT_TRUE(IsUtf8(report)) << report;
+  EXPECT_THAT(report, HasSubstr("\"datHex\":\""));
+}
+
+TEST_F(CliUpdateTest, OutputClosedByItsReaderDoesNotStopTheUpdate) {
+  StartTarget(zvpsim::Scenario{});
+  for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--json"}}) {
+    RunSetup setup;
+    setup.steps.push_back(CloseOutputWhen([](const ProcessOutcome& o) { return OutContains(o, "Erasing FLASH"); }));
+    const ProcessOutcome o = RunCli(UpdateArgs(more), setup);
+    EXPECT_EQ(o.exitCode, 0) << "as `| head -n 3` does; " << o.err;
+    EXPECT_TRUE(sim_->State().cpuFlash.verified);
+  }
+}
+
+TEST_F(CliUpdateTest, LostTerminalBeforeTheEraseStopsAsAnAbortAndAnswersNo) {
+  zvpsim::Scenario s;
+  s.cpuState = 0;  // RUN/ENABLED: the question comes on the terminal
+  StartTarget(s);
+  RunSetup setup;
+  setup.onTerminal = true;
+  setup.steps.push_back(CloseOutputWhen([](const ProcessOutcome& o) { return OutContains(o, "Answer yes or no"); }));
+  const ProcessOutcome o = RunCli(UpdateArgs({"--report", File("run.json")}), setup);
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(sim_->State().cpuState, 0) << "the question was answered No";
+  EXPECT_EQ(sim_->State().cpuFlash.erases, 0);
+  const std::string report = ReadFile(File("run.json"));
+  EXPECT_THAT(report, HasSubstr("\"result\":2"));
+  EXPECT_THAT(report, HasSubstr("Stopped before the FLASH memory was erased"));
+}
+
+TEST_F(CliUpdateTest, LostTerminalAfterTheEraseLetsTheUpdateEnd) {
+  zvpsim::Scenario s;
+  s.replyDelayMs = 10;
+  StartTarget(s);
+  RunSetup setup;
+  setup.onTerminal = true;
+  setup.steps.push_back(CloseOutputWhen([](const ProcessOutcome& o) { return OutContains(o, "Storing at"); }));
+  const ProcessOutcome o = RunCli(UpdateArgs({"--report", File("run.json")}), setup);
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_TRUE(sim_->State().cpuFlash.verified);
+  const std::string report = ReadFile(File("run.json"));
+  EXPECT_THAT(report, HasSubstr("\"result\":0"));
+  EXPECT_THAT(report, HasSubstr("The terminal was closed during the update"));
+}
+
+TEST_F(CliUpdateTest, HangUpSignalBeforeAndAfterTheEraseStarted) {
+  zvpsim::Scenario s;
+  s.replyDelayMs = 10;
+  s.eraseMs = 300;
+  StartTarget(s);
+  RunSetup before;
+  before.steps.push_back(SignalWhen([](const ProcessOutcome& o) { return OutContains(o, "Trying to connect"); }, SIGHUP));
+  ProcessOutcome o = RunCli(UpdateArgs(), before);
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_THAT(o.err, HasSubstr("The terminal was closed before the FLASH memory was erased: aborting."));
+  EXPECT_EQ(sim_->State().cpuFlash.erases, 0);
+
+  RunSetup during;
+  during.steps.push_back(SignalWhen([](const ProcessOutcome& o) { return OutContains(o, "Erasing FLASH"); }, SIGHUP));
+  o = RunCli(UpdateArgs(), during);
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_THAT(o.err, HasSubstr("the update goes on to its end"));
+  EXPECT_TRUE(sim_->State().cpuFlash.verified);
+}
+
+TEST_F(CliUpdateTest, CtrlCWhileSearchingAbortsAndASecondOneEndsAtOnce) {
+  zvpsim::Scenario s;
+  s.line.baud = 300;  // never heard at the fixed rate
+  StartTarget(s);
+  RunSetup once;
+  once.steps.push_back(SignalWhen([](const ProcessOutcome& o) { return OutContains(o, "Trying to connect"); }, SIGTERM));
+  ProcessOutcome o = RunCli(UpdateArgs({"--connect-baud", "19200"}), once);
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_THAT(o.err, HasSubstr("The firmware update process has been aborted by the user."));
+
+  RunSetup twice;
+  twice.steps.push_back(SignalWhen([](const ProcessOutcome& o) { return OutContains(o, "Trying to connect"); }, SIGINT));
+  twice.steps.push_back(SignalWhen([](const ProcessOutcome& o) { return ErrContains(o, "Aborting, please wait"); }, SIGINT));
+  o = RunCli(UpdateArgs({"--connect-baud", "19200", "--report", File("run.json"), "--trace", File("t.txt")}),
+             twice);
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_THAT(o.err, HasSubstr("Stopped before the FLASH memory was erased"));
+  const std::string report = ReadFile(File("run.json"));
+  EXPECT_THAT(report, HasSubstr("\"result\":2"));
+  EXPECT_THAT(report, HasSubstr("aborted by the user"));
+  // The port was closed with the process.
+  int32_t id = -1;
+  EXPECT_EQ(ZVP_OpenLink(&id, kPort, 19200, 8, 1, 0), 0);
+  ZVP_CloseLink(id);
+}
+
+TEST_F(CliUpdateTest, PasswordFileChecksAndARefusedPasswordSaysSo) {
+  zvpsim::Scenario s;
+  s.passwords[4] = "S3CRET";
+  StartTarget(s);
+  {
+    std::ofstream(File("long")) << "S3CRETXX\n";
+    std::ofstream(File("wrong")) << "WRONG\n";
+  }
+  ::chmod(File("long").c_str(), 0600);
+  ::chmod(File("wrong").c_str(), 0644);
+  ProcessOutcome o = RunCli(UpdateArgs({"--password-file", File("long")}));
+  EXPECT_EQ(o.exitCode, cli::kExitPasswordFile);
+  EXPECT_THAT(o.err, HasSubstr("longer than the 7 characters"));
+  EXPECT_THAT(o.err, Not(HasSubstr("S3CRET")));
+  EXPECT_EQ(sim_->State().attaches, 0);
+
+  o = RunCli(UpdateArgs({"--password-file", File("wrong"), "--report", File("run.json")}));
+  EXPECT_EQ(o.exitCode, 3);
+  EXPECT_THAT(o.err, HasSubstr("Warning: the password file " + File("wrong") + " can be read by other users"));
+  EXPECT_THAT(o.err, HasSubstr("The firmware update process has been cancelled by the user.\n"
+                               "The target refused the password from the password file.\n"
+                               "Result: 3"));
+  EXPECT_THAT(ReadFile(File("run.json")),
+              HasSubstr("\"detail\":\"The target refused the password from the password file.\""));
+
+  o = RunCli(UpdateArgs({"--password=S3CRET"}));
+  EXPECT_EQ(o.exitCode, cli::kExitUsage);
+  EXPECT_THAT(o.err, Not(HasSubstr("S3CRET")));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "engine/clock.h"
 #include "engine/connection_settings.h"
+#include "engine/transfer_observer.h"
 #include "engine/window_services.h"
 #include "engine/zvp_api.h"
 #include "firmware/firmware_descriptor.h"
@@ -30,6 +31,9 @@ inline constexpr std::size_t kProgramNameSize = 20;
 inline constexpr std::size_t kTargetIdSize = 8;
 inline constexpr std::size_t kGatewayHandleSize = 4;
 inline constexpr int32_t kPrivilegeLevelCount = 5;
+// Characters of a password that ChangePrivilegeLevel carries: the request's
+// password field holds no more.
+inline constexpr std::size_t kPasswordFieldLength = 7;
 inline constexpr int32_t kNoLink = -1;
 
 using Mailbox = std::array<uint8_t, kMailboxSize>;
@@ -107,6 +111,9 @@ class CUpdateEngine {
   int32_t TransferFirmware();
   // Sets the link's read time-out; the previous value goes to *previousMs.
   int32_t ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs = nullptr);
+  // Told about every record the transfer reads; none by default. Set before
+  // the worker starts; called on the worker thread.
+  void SetTransferObserver(TransferObserver* observer) { transferObserver_ = observer; }
 
   // --- Run state (kRun...), shared with the window's thread ---------------
   int32_t GetRunState() const { return runState_.load(); }
@@ -205,6 +212,7 @@ class CUpdateEngine {
   uint8_t majorStatus_ = 0;
   uint8_t minorStatus_ = 0;
   int32_t lastStepResult_ = 0;
+  TransferObserver* transferObserver_ = nullptr;
 };
 
 }  // namespace engine

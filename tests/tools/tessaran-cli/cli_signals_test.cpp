@@ -1,0 +1,111 @@
+// How the main thread of an update applies the signals: which abort wins
+// over the worker's switch to the transfer, what a lost terminal does before
+// and after it, and when a second Ctrl+C may leave the run at once. Signals
+// are raised in this process; the worker's side is played by queued events.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <future>
+
+#include "cli_window.h"
+#include "engine/run_state.h"
+#include "engine/update_engine.h"
+#include "engine/window_messages.h"
+#include "run_signals.h"
+#include "serve_worker.h"
+
+namespace cli {
+namespace {
+
+class RecordingView : public RunView {
+ public:
+  void Status(const std::string& text) override { lines.push_back("status " + text); }
+  void Progress(int32_t records, int32_t) override { lines.push_back("progress " + std::to_string(records)); }
+  void Connected() override { lines.push_back("connected"); }
+  void Question(const engine::MessageBoxRequest& box, const std::string& answer) override {
+    lines.push_back("question " + box.caption + " -> " + answer);
+  }
+  void Notice(const std::string& text) override { lines.push_back("notice " + text); }
+  void Finished(int32_t, const std::string&, const std::string&, const std::string&,
+                const std::string&) override {}
+  std::vector<std::string> lines;
+};
+
+class CliSignalsTest : public ::testing::Test {
+ protected:
+  CliSignalsTest() { CatchRunSignals(); }
+  ~CliSignalsTest() override {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+  }
+  void Finish(int32_t result) {
+    WorkerEvent e;
+    e.posted = engine::FinishedMessage(result);
+    events.Push(std::move(e));
+  }
+  RunOutcome Serve(int32_t runState) {
+    engine.SetRunState(runState);
+    return ServeWorker(events, engine, prompts, view);
+  }
+
+  WorkerEvents events;
+  engine::ConnectionSettings settings;
+  firmware::FirmwareDescriptor descriptor;
+  CliWindow window{events, settings, descriptor, 0, 0};
+  engine::CUpdateEngine engine{window, descriptor, settings};
+  TerminalPrompts prompts{/*assumeYes=*/true, /*interactive=*/false, std::nullopt};
+  RecordingView view;
+};
+
+TEST_F(CliSignalsTest, LostTerminalWhileConnectingAbortsBeforeAnyErase) {
+  ::raise(SIGHUP);
+  Finish(2);
+  const RunOutcome run = Serve(engine::kRunConnecting);
+  EXPECT_EQ(engine.GetRunState(), engine::kRunAbortRequested) << "won over the switch to Updating";
+  EXPECT_FALSE(run.abandoned);
+  EXPECT_EQ(run.result, 2);
+  EXPECT_EQ(run.detail,
+            "Stopped before the FLASH memory was erased: the firmware on the target is unchanged.");
+  EXPECT_EQ(view.lines, std::vector<std::string>{
+                            "notice The terminal was closed before the FLASH memory was erased: aborting."});
+}
+
+TEST_F(CliSignalsTest, LostTerminalDuringTheTransferLetsTheRunEnd) {
+  ::raise(SIGHUP);
+  std::promise<engine::MessageBoxAnswer> answer;
+  WorkerEvent question;
+  question.kind = WorkerEvent::Kind::MessageBox;
+  question.box = {"Stop the CPU?", "CPU", engine::MessageBoxButtons::YesNo};
+  question.boxAnswer = &answer;
+  events.Push(std::move(question));
+  Finish(0);
+  const RunOutcome run = Serve(engine::kRunUpdating);
+  EXPECT_EQ(engine.GetRunState(), engine::kRunUpdating);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(answer.get_future().get(), engine::MessageBoxAnswer::No)
+      << "no one is left to answer, --yes or not";
+  EXPECT_EQ(run.detail, "The terminal was closed during the update; the update went on to its end.");
+}
+
+TEST_F(CliSignalsTest, SecondInterruptWhileConnectingLeavesTheRun) {
+  ::raise(SIGINT);
+  ::raise(SIGTERM);
+  const RunOutcome run = Serve(engine::kRunConnecting);
+  EXPECT_TRUE(run.abandoned);
+  EXPECT_EQ(run.result, 2);
+  EXPECT_EQ(engine.GetRunState(), engine::kRunAbortRequested);
+  EXPECT_EQ(view.lines, std::vector<std::string>{"notice Aborting, please wait ..."});
+}
+
+TEST_F(CliSignalsTest, InterruptsDuringTheTransferWaitForTheWorker) {
+  ::raise(SIGINT);
+  ::raise(SIGINT);
+  Finish(2);
+  const RunOutcome run = Serve(engine::kRunUpdating);
+  EXPECT_FALSE(run.abandoned);
+  EXPECT_EQ(run.result, 2);
+  EXPECT_EQ(engine.GetRunState(), engine::kRunAbortRequested);
+  EXPECT_EQ(run.detail, "");
+}
+
+}  // namespace
+}  // namespace cli
