@@ -27,7 +27,8 @@ enum class Purge { kInput, kInputAndOutput };
 
 struct PortIo {
   // Opens the device exclusively for reading and writing; returns a handle
-  // (>= 0) or -1 if it is absent, busy or not permitted.
+  // (>= 0) or -1 if it is absent, busy, not permitted or not a terminal
+  // device (nothing is then written to it).
   int (*open)(const char* devicePath);
   // Applies the line settings; failures are not reported.
   void (*configure)(int handle, const LineSettings& settings);

@@ -11,15 +11,25 @@
 #include <chrono>
 #include <thread>
 
+#include "device_kind.h"
 #include "port_io.h"
 
 namespace zvp {
 namespace {
 
 int OpenExclusive(const char* devicePath) {
-  // O_NONBLOCK so that the open does not wait for carrier; cleared below.
+  // O_NONBLOCK so that the open waits neither for carrier nor for the other
+  // end of a FIFO; cleared below. Neither O_CREAT nor O_TRUNC: a name that
+  // leads to a file must leave it as it was.
   int fd = ::open(devicePath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
+  // Checked on the descriptor, before anything else touches it: a regular
+  // file, FIFO or /dev/null behind the name is a port that does not exist.
+  if (KindOfOpenFile(fd) != DeviceKind::kTerminal) {
+    ::close(fd);
+    errno = ENOTTY;
+    return -1;
+  }
   // flock refuses a second opener even when it runs as root, which
   // TIOCEXCL alone does not.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
