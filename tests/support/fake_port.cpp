@@ -8,7 +8,7 @@ namespace zvp::testing {
 FakePort* FakePort::current_ = nullptr;
 
 const PortIo FakePort::kTable = {Open,         Configure, WaitReadable, Read,    Write, Drain,
-                                 PurgeBuffers, SetBreak,  Close,        SleepMs, Now};
+                                 PurgeBuffers, SetBreak,  Close,        SleepMs, Now,   SteadyMs};
 
 FakePort::FakePort() {
   current_ = this;
@@ -22,6 +22,9 @@ FakePort::~FakePort() {
 
 void FakePort::Feed(std::vector<uint8_t> bytes) {
   input_.push_back({Piece::kData, std::move(bytes)});
+}
+void FakePort::FeedAt(int64_t atMs, std::vector<uint8_t> bytes) {
+  input_.push_back({Piece::kData, std::move(bytes), atMs});
 }
 void FakePort::FeedHangUp() { input_.push_back({Piece::kHangUp, {}}); }
 void FakePort::FeedVanishedRead() { input_.push_back({Piece::kVanishedRead, {}}); }
@@ -47,11 +50,12 @@ void FakePort::Configure(int, const LineSettings& s) {
 
 WaitResult FakePort::WaitReadable(int, int timeoutMs) {
   FakePort& f = *current_;
-  if (f.input_.empty()) {
+  if (f.input_.empty() || f.input_.front().atMs > f.nowMs_ + timeoutMs) {
     f.nowMs_ += timeoutMs;
     f.Note("read timed out after " + std::to_string(timeoutMs));
     return WaitResult::kTimedOut;
   }
+  f.nowMs_ = std::max(f.nowMs_, f.input_.front().atMs);
   return f.input_.front().kind == Piece::kHangUp ? WaitResult::kFailed : WaitResult::kReadable;
 }
 
@@ -105,5 +109,7 @@ void FakePort::SleepMs(int ms) {
 }
 
 std::time_t FakePort::Now() { return current_->calendar_; }
+
+int64_t FakePort::SteadyMs() { return current_->nowMs_; }
 
 }  // namespace zvp::testing

@@ -23,6 +23,9 @@ class FakePort {
 
   // Input that a read call will deliver: one read returns at most one piece.
   void Feed(std::vector<uint8_t> bytes);
+  // Input that arrives at fake time atMs: a wait for input moves the clock
+  // on to it if it comes within the wait's time-out.
+  void FeedAt(int64_t atMs, std::vector<uint8_t> bytes);
   // The device vanishes once earlier input has been read.
   void FeedHangUp();
   // The device reports readable, then a read returns nothing.
@@ -48,6 +51,7 @@ class FakePort {
   struct Piece {
     enum Kind { kData, kHangUp, kVanishedRead } kind;
     std::vector<uint8_t> bytes;
+    int64_t atMs = 0;  // when it arrives
   };
   static FakePort* current_;
   static const PortIo kTable;
@@ -65,6 +69,7 @@ class FakePort {
   static void Close(int);
   static void SleepMs(int ms);
   static std::time_t Now();
+  static int64_t SteadyMs();
 
   std::deque<Piece> input_;
   std::vector<std::string> log_;

@@ -58,6 +58,33 @@ TEST_F(TransferTest, HuntWithoutEscFailsAtTheTimeOut) {
   EXPECT_EQ(port_.NowMs(), 3000);
 }
 
+TEST_F(TransferTest, HuntEndsAtTheReadTimeOutHoweverMuchNoiseArrives) {
+  // A byte every 100 ms for ten seconds, never an ESC (or one too late).
+  for (bool escTooLate : {false, true}) {
+    SCOPED_TRACE(escTooLate ? "ESC after the time-out" : "no ESC at all");
+    ZVP_ResetLink(-1);  // empties the input of the previous round
+    const int64_t start = port_.NowMs();
+    for (int64_t t = 100; t <= 10'000; t += 100) port_.FeedAt(start + t, {'$'});
+    if (escTooLate) port_.FeedAt(start + 10'000, FromHex("1B 41 42"));
+    uint8_t buffer[3] = {};
+    std::size_t got = 0;
+    EXPECT_FALSE(ReadExact(buffer, 3, &got, true));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(port_.NowMs() - start, 3000);
+  }
+}
+
+TEST_F(TransferTest, HuntTakesAnEscThatComesBeforeTheTimeOut) {
+  for (int64_t t = 100; t < 2900; t += 100) port_.FeedAt(t, {'$'});
+  port_.FeedAt(2900, FromHex("1B"));
+  port_.FeedAt(5000, FromHex("41 42"));  // later bytes get the full time-out each
+  uint8_t buffer[3] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(ReadExact(buffer, 3, &got, true));
+  EXPECT_EQ(ToHex(buffer, 3), "1B 41 42");
+  EXPECT_EQ(port_.NowMs(), 5000);
+}
+
 TEST_F(TransferTest, ZeroBytesWithoutHuntSucceedsWithoutReading) {
   uint8_t buffer[1] = {0x5A};
   std::size_t got = 9;

@@ -48,6 +48,8 @@ struct PortIo {
   void (*sleepMs)(int milliseconds);
   // Calendar time in seconds, or (time_t)-1 if it cannot be read.
   std::time_t (*now)();
+  // A steady clock in milliseconds, for deadlines that span several reads.
+  int64_t (*steadyMs)();
 };
 
 // The table in use; the operating system's own unless a test installed another.

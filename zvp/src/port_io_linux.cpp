@@ -159,9 +159,14 @@ void SleepMs(int ms) {
 
 std::time_t Now() { return std::time(nullptr); }
 
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 constexpr PortIo kLinuxPortIo = {
     OpenExclusive, Configure, WaitReadable, Read,  Write,   Drain,
-    PurgeBuffers,  SetBreak,  Close,        SleepMs, Now,
+    PurgeBuffers,  SetBreak,  Close,        SleepMs, Now,   SteadyMs,
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "transfer.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "link_state.h"
@@ -10,12 +11,12 @@ namespace zvp {
 namespace {
 
 // One read with the port's time-out semantics: returns at once with what is
-// buffered, else waits for the first byte. >0 bytes read, 0 time-out, -1
-// error or vanished device.
-long ReadSome(uint8_t* buffer, std::size_t size) {
+// buffered, else waits up to waitMs for the first byte. >0 bytes read, 0
+// time-out, -1 error or vanished device.
+long ReadSome(uint8_t* buffer, std::size_t size, int waitMs) {
   const LinkState& link = Link();
   if (link.handle == kNoHandle) return -1;
-  switch (Io().waitReadable(link.handle, link.readTimeoutMs)) {
+  switch (Io().waitReadable(link.handle, waitMs)) {
     case WaitResult::kTimedOut: return 0;
     case WaitResult::kFailed: return -1;
     case WaitResult::kReadable: break;
@@ -25,20 +26,32 @@ long ReadSome(uint8_t* buffer, std::size_t size) {
   return n > 0 ? n : -1;
 }
 
+// Drops bytes one at a time until an ESC arrives, into *first. The whole hunt
+// gets the read time-out once, counted from its start, so that a line that
+// keeps talking without ever sending ESC (noise, another device's sentences)
+// cannot hold it longer than a silent one.
+bool HuntEsc(uint8_t* first) {
+  const int64_t deadline = Io().steadyMs() + Link().readTimeoutMs;
+  for (;;) {
+    const int64_t left = std::max<int64_t>(0, deadline - Io().steadyMs());
+    if (ReadSome(first, 1, static_cast<int>(left)) <= 0) return false;
+    if (*first == wire::kEsc) return true;
+    if (Io().steadyMs() > deadline) return false;
+  }
+}
+
 }  // namespace
 
 bool ReadExact(uint8_t* buffer, std::size_t n, std::size_t* got, bool escHunt) {
   std::size_t total = 0;
   *got = 0;
   if (escHunt) {
-    do {
-      if (ReadSome(buffer, 1) <= 0) return false;
-    } while (buffer[0] != wire::kEsc);
+    if (!HuntEsc(buffer)) return false;
     total = 1;
     *got = 1;
   }
   while (total < n) {
-    long count = ReadSome(buffer + total, n - total);
+    long count = ReadSome(buffer + total, n - total, Link().readTimeoutMs);
     if (count <= 0) return false;
     total += static_cast<std::size_t>(count);
     *got = total;

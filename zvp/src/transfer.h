@@ -9,9 +9,10 @@ namespace zvp {
 
 // Reads exactly n bytes. Each read waits at most the link's read time-out
 // for its first byte. With escHunt, bytes before the first ESC are dropped
-// and the ESC becomes buffer[0]. Returns false on a time-out, a read error or
-// a vanished device; the bytes received so far stay in the buffer and their
-// number in *got.
+// and the ESC becomes buffer[0]; the hunt as a whole ends at the read
+// time-out, however many other bytes arrive. Returns false on a time-out, a
+// read error or a vanished device; the bytes received so far stay in the
+// buffer and their number in *got.
 bool ReadExact(uint8_t* buffer, std::size_t n, std::size_t* got, bool escHunt);
 
 // Writes exactly n bytes (no time-out). Returns false when a write fails.
