@@ -59,7 +59,7 @@ WaitResult FakePort::WaitReadable(int, int timeoutMs) {
   return f.input_.front().kind == Piece::kHangUp ? WaitResult::kFailed : WaitResult::kReadable;
 }
 
-long FakePort::Read(int, uint8_t* buffer, std::size_t size) {
+long FakePort::Read(int, const iovec* parts, int count) {
   FakePort& f = *current_;
   ++f.readCalls_;
   if (f.input_.empty()) return -1;
@@ -68,18 +68,29 @@ long FakePort::Read(int, uint8_t* buffer, std::size_t size) {
     f.input_.pop_front();
     return 0;
   }
-  std::size_t n = std::min(size, p.bytes.size());
-  std::memcpy(buffer, p.bytes.data(), n);
+  std::size_t n = 0;
+  for (int i = 0; i < count && n < p.bytes.size(); ++i) {
+    const std::size_t step = std::min(parts[i].iov_len, p.bytes.size() - n);
+    std::memcpy(parts[i].iov_base, p.bytes.data() + n, step);
+    n += step;
+  }
   p.bytes.erase(p.bytes.begin(), p.bytes.begin() + static_cast<long>(n));
   if (p.bytes.empty()) f.input_.pop_front();
   return static_cast<long>(n);
 }
 
-long FakePort::Write(int, const uint8_t* buffer, std::size_t size) {
+long FakePort::Write(int, const iovec* parts, int count) {
   FakePort& f = *current_;
   if (f.failWrites_) return -1;
-  std::size_t n = f.writeLimit_ != 0 ? std::min(size, f.writeLimit_) : size;
-  f.written_.insert(f.written_.end(), buffer, buffer + n);
+  std::size_t n = 0;
+  for (int i = 0; i < count; ++i) {
+    std::size_t take = parts[i].iov_len;
+    if (f.writeLimit_ != 0) take = std::min(take, f.writeLimit_ - n);
+    const auto* bytes = static_cast<const uint8_t*>(parts[i].iov_base);
+    f.written_.insert(f.written_.end(), bytes, bytes + take);
+    n += take;
+    if (f.writeLimit_ != 0 && n == f.writeLimit_) break;
+  }
   f.Note("write " + std::to_string(n));
   return static_cast<long>(n);
 }

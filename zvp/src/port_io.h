@@ -3,6 +3,8 @@
 // fake clock. Every call the library makes to the system goes through here.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -35,11 +37,12 @@ struct PortIo {
   // Waits up to timeoutMs for input. kFailed when the device reports an
   // error or has hung up.
   WaitResult (*waitReadable)(int handle, int timeoutMs);
-  // Reads what is buffered, up to size bytes; -1 on error, 0 if the device
-  // has vanished.
-  long (*read)(int handle, uint8_t* buffer, std::size_t size);
-  // Writes up to size bytes; the number handed to the driver, or -1.
-  long (*write)(int handle, const uint8_t* buffer, std::size_t size);
+  // Reads what is buffered into the parts in turn, up to their total size;
+  // the number of bytes read, -1 on error, 0 if the device has vanished.
+  long (*read)(int handle, const iovec* parts, int count);
+  // Writes the parts in turn with one call; the number of bytes handed to
+  // the driver, or -1.
+  long (*write)(int handle, const iovec* parts, int count);
   // Waits until written bytes have left the driver.
   void (*drain)(int handle);
   void (*purge)(int handle, Purge what);

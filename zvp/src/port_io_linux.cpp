@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -122,17 +123,17 @@ WaitResult WaitReadable(int fd, int timeoutMs) {
   }
 }
 
-long Read(int fd, uint8_t* buffer, std::size_t size) {
+long Read(int fd, const iovec* parts, int count) {
   for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
+    ssize_t n = ::readv(fd, parts, count);
     if (n < 0 && errno == EINTR) continue;
     return static_cast<long>(n);
   }
 }
 
-long Write(int fd, const uint8_t* buffer, std::size_t size) {
+long Write(int fd, const iovec* parts, int count) {
   for (;;) {
-    ssize_t n = ::write(fd, buffer, size);
+    ssize_t n = ::writev(fd, parts, count);
     if (n < 0 && errno == EINTR) continue;
     return static_cast<long>(n);
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace zvp {
 
@@ -17,6 +18,17 @@ bool ReadExact(uint8_t* buffer, std::size_t n, std::size_t* got, bool escHunt);
 
 // Writes exactly n bytes (no time-out). Returns false when a write fails.
 bool WriteExact(const uint8_t* buffer, std::size_t n, std::size_t* written);
+
+// Bytes of one piece that goes out as a whole: header, text, trailer.
+struct OutPart {
+  const uint8_t* data;
+  std::size_t size;
+};
+inline constexpr int kMaxOutParts = 3;
+
+// Writes up to kMaxOutParts parts in turn, all with one call unless the
+// driver takes less. *written counts the bytes written over all parts.
+bool WriteExact(std::initializer_list<OutPart> parts, std::size_t* written);
 
 // Lets bytes already written reach the line, then drops unread input.
 void DiscardAfterOwnWrite();
