@@ -2,10 +2,15 @@
 // over an unpaced pseudo-terminal, against a plain copy of the same bytes
 // through the same pseudo-terminal. Also counts the library's read and write
 // calls per chunk, through a counting wrapper around the system port table.
+// Both are measured several times, in turn, and the best time of each is
+// kept, so that other work on the machine disturbs the ratio less. Every
+// pseudo-terminal is mapped in a private, temporary ports folder (PtyTarget
+// points XDG_CONFIG_HOME at one), never in the user's.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,19 +30,20 @@ constexpr int kPort = 9;
 constexpr std::size_t kTextSize = 16400;
 constexpr uint16_t kChunkField = kTextSize + 8;
 constexpr int kRounds = 200;
+constexpr int kRepeats = 5;   // measurements of each kind; the best counts
 constexpr int kRequestTemplate = 12;  // a request that carries text
 constexpr uint8_t kReplyType = 0x94;
 
 std::atomic<long> readCalls{0}, writeCalls{0};
 zvp::PortIo countingIo;
 
-long CountedRead(int fd, uint8_t* buffer, std::size_t size) {
+long CountedRead(int fd, const iovec* parts, int count) {
   ++readCalls;
-  return zvp::SystemPortIo().read(fd, buffer, size);
+  return zvp::SystemPortIo().read(fd, parts, count);
 }
-long CountedWrite(int fd, const uint8_t* buffer, std::size_t size) {
+long CountedWrite(int fd, const iovec* parts, int count) {
   ++writeCalls;
-  return zvp::SystemPortIo().write(fd, buffer, size);
+  return zvp::SystemPortIo().write(fd, parts, count);
 }
 
 // The target's side of one exchange: takes the request and its text, then
@@ -113,36 +119,52 @@ double PlainCopySeconds(zvp::testing::PtyTarget& target) {
   return seconds;
 }
 
+// One measurement of the exchange on a fresh pseudo-terminal; the call
+// counters hold its figures afterwards. Negative if the port did not open.
+double MeasureExchange() {
+  zvp::testing::PtyTarget target(kPort);
+  zvp::SetPortIoForTesting(&countingIo);
+  int32_t id = -1;
+  if (ZVP_OpenLink(&id, kPort, 115200, 8, ZVP_PARITY_NONE, ZVP_STOP_BITS_1) != ZVP_RESULT_OK) {
+    zvp::SetPortIoForTesting(nullptr);
+    return -1;
+  }
+  readCalls = writeCalls = 0;
+  const double seconds = ExchangeSeconds(target);
+  ZVP_CloseLink(id);
+  zvp::SetPortIoForTesting(nullptr);
+  return seconds;
+}
+
 }  // namespace
 
 int main() {
   const double megabytes = 2.0 * kTextSize * kRounds / 1e6;
-  double plain = 0;
-  {
-    zvp::testing::PtyTarget target(kPort);
-    plain = PlainCopySeconds(target);
-  }
-  zvp::testing::PtyTarget target(kPort);
   countingIo = zvp::SystemPortIo();
   countingIo.read = CountedRead;
   countingIo.write = CountedWrite;
-  zvp::SetPortIoForTesting(&countingIo);
-  int32_t id = -1;
-  if (ZVP_OpenLink(&id, kPort, 115200, 8, ZVP_PARITY_NONE, ZVP_STOP_BITS_1) != ZVP_RESULT_OK) {
-    std::fprintf(stderr, "cannot open the pseudo-terminal\n");
-    return 1;
+  double plain = 0, exchange = 0;
+  for (int i = 0; i < kRepeats; ++i) {
+    double p = 0;
+    {
+      zvp::testing::PtyTarget target(kPort);
+      p = PlainCopySeconds(target);
+    }
+    const double e = MeasureExchange();
+    if (e < 0) {
+      std::fprintf(stderr, "cannot open the pseudo-terminal\n");
+      return 1;
+    }
+    plain = i == 0 ? p : std::min(plain, p);
+    exchange = i == 0 ? e : std::min(exchange, e);
   }
-  readCalls = writeCalls = 0;
-  const double exchange = ExchangeSeconds(target);
-  ZVP_CloseLink(id);
-  zvp::SetPortIoForTesting(nullptr);
 
   // Two text chunks per exchange, one each way.
   const double chunks = 2.0 * kRounds;
-  std::printf("%d exchanges of %zu bytes of text each way over a pseudo-terminal\n", kRounds,
-              kTextSize);
+  std::printf("%d exchanges of %zu bytes of text each way over a pseudo-terminal, best of %d\n",
+              kRounds, kTextSize, kRepeats);
   std::printf("  plain copy:       %8.1f MB/s\n", megabytes / plain);
-  std::printf("  mailbox exchange: %8.1f MB/s (%.0f %% of the plain copy; goal: at least 50 %%)\n",
+  std::printf("  mailbox exchange: %8.1f MB/s (%.0f %% of the plain copy; goal: at least 70 %%)\n",
               megabytes / exchange, 100.0 * plain / exchange);
   std::printf("  read calls per chunk:  %.1f\n", readCalls.load() / chunks);
   std::printf("  write calls per chunk: %.1f\n", writeCalls.load() / chunks);

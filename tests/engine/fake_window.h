@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,7 +71,19 @@ class FakeClock : public engine::Clock {
     waits.push_back(ms);
     journal_.Add("wait " + std::to_string(ms));
   }
+  // A wait that may be cut short is one entry, as a plain wait; duringWait
+  // runs first (a test presses Abort there), then the stop condition decides.
+  bool SleepUnless(int32_t ms, const std::function<bool()>& stopRequested) override {
+    if (duringWait) duringWait(ms);
+    if (stopRequested()) {
+      journal_.Add("wait " + std::to_string(ms) + " cut short");
+      return false;
+    }
+    SleepMs(ms);
+    return true;
+  }
   std::vector<int32_t> waits;
+  std::function<void(int32_t)> duringWait;
 
  private:
   Journal& journal_;

@@ -8,7 +8,7 @@ namespace zvp::testing {
 FakePort* FakePort::current_ = nullptr;
 
 const PortIo FakePort::kTable = {Open,         Configure, WaitReadable, Read,    Write, Drain,
-                                 PurgeBuffers, SetBreak,  Close,        SleepMs, Now};
+                                 PurgeBuffers, SetBreak,  Close,        SleepMs, Now,   SteadyMs};
 
 FakePort::FakePort() {
   current_ = this;
@@ -22,6 +22,9 @@ FakePort::~FakePort() {
 
 void FakePort::Feed(std::vector<uint8_t> bytes) {
   input_.push_back({Piece::kData, std::move(bytes)});
+}
+void FakePort::FeedAt(int64_t atMs, std::vector<uint8_t> bytes) {
+  input_.push_back({Piece::kData, std::move(bytes), atMs});
 }
 void FakePort::FeedHangUp() { input_.push_back({Piece::kHangUp, {}}); }
 void FakePort::FeedVanishedRead() { input_.push_back({Piece::kVanishedRead, {}}); }
@@ -47,15 +50,16 @@ void FakePort::Configure(int, const LineSettings& s) {
 
 WaitResult FakePort::WaitReadable(int, int timeoutMs) {
   FakePort& f = *current_;
-  if (f.input_.empty()) {
+  if (f.input_.empty() || f.input_.front().atMs > f.nowMs_ + timeoutMs) {
     f.nowMs_ += timeoutMs;
     f.Note("read timed out after " + std::to_string(timeoutMs));
     return WaitResult::kTimedOut;
   }
+  f.nowMs_ = std::max(f.nowMs_, f.input_.front().atMs);
   return f.input_.front().kind == Piece::kHangUp ? WaitResult::kFailed : WaitResult::kReadable;
 }
 
-long FakePort::Read(int, uint8_t* buffer, std::size_t size) {
+long FakePort::Read(int, const iovec* parts, int count) {
   FakePort& f = *current_;
   ++f.readCalls_;
   if (f.input_.empty()) return -1;
@@ -64,18 +68,29 @@ long FakePort::Read(int, uint8_t* buffer, std::size_t size) {
     f.input_.pop_front();
     return 0;
   }
-  std::size_t n = std::min(size, p.bytes.size());
-  std::memcpy(buffer, p.bytes.data(), n);
+  std::size_t n = 0;
+  for (int i = 0; i < count && n < p.bytes.size(); ++i) {
+    const std::size_t step = std::min(parts[i].iov_len, p.bytes.size() - n);
+    std::memcpy(parts[i].iov_base, p.bytes.data() + n, step);
+    n += step;
+  }
   p.bytes.erase(p.bytes.begin(), p.bytes.begin() + static_cast<long>(n));
   if (p.bytes.empty()) f.input_.pop_front();
   return static_cast<long>(n);
 }
 
-long FakePort::Write(int, const uint8_t* buffer, std::size_t size) {
+long FakePort::Write(int, const iovec* parts, int count) {
   FakePort& f = *current_;
   if (f.failWrites_) return -1;
-  std::size_t n = f.writeLimit_ != 0 ? std::min(size, f.writeLimit_) : size;
-  f.written_.insert(f.written_.end(), buffer, buffer + n);
+  std::size_t n = 0;
+  for (int i = 0; i < count; ++i) {
+    std::size_t take = parts[i].iov_len;
+    if (f.writeLimit_ != 0) take = std::min(take, f.writeLimit_ - n);
+    const auto* bytes = static_cast<const uint8_t*>(parts[i].iov_base);
+    f.written_.insert(f.written_.end(), bytes, bytes + take);
+    n += take;
+    if (f.writeLimit_ != 0 && n == f.writeLimit_) break;
+  }
   f.Note("write " + std::to_string(n));
   return static_cast<long>(n);
 }
@@ -105,5 +120,7 @@ void FakePort::SleepMs(int ms) {
 }
 
 std::time_t FakePort::Now() { return current_->calendar_; }
+
+int64_t FakePort::SteadyMs() { return current_->nowMs_; }
 
 }  // namespace zvp::testing

@@ -21,8 +21,12 @@ class FakePort {
   FakePort(const FakePort&) = delete;
   FakePort& operator=(const FakePort&) = delete;
 
-  // Input that a read call will deliver: one read returns at most one piece.
+  // Input that a read call will deliver: one read returns at most one piece,
+  // spread over the parts it is given.
   void Feed(std::vector<uint8_t> bytes);
+  // Input that arrives at fake time atMs: a wait for input moves the clock
+  // on to it if it comes within the wait's time-out.
+  void FeedAt(int64_t atMs, std::vector<uint8_t> bytes);
   // The device vanishes once earlier input has been read.
   void FeedHangUp();
   // The device reports readable, then a read returns nothing.
@@ -39,7 +43,7 @@ class FakePort {
 
   void SetCalendarTime(std::time_t t) { calendar_ = t; }
   void RefuseOpen(bool refuse) { refuseOpen_ = refuse; }
-  // Each write call takes at most this many bytes (0 = all).
+  // Each write call takes at most this many bytes (0 = all), over all its parts.
   void LimitWriteSize(std::size_t n) { writeLimit_ = n; }
   void FailWrites(bool fail) { failWrites_ = fail; }
   void ClearLog() { log_.clear(); }
@@ -48,6 +52,7 @@ class FakePort {
   struct Piece {
     enum Kind { kData, kHangUp, kVanishedRead } kind;
     std::vector<uint8_t> bytes;
+    int64_t atMs = 0;  // when it arrives
   };
   static FakePort* current_;
   static const PortIo kTable;
@@ -57,14 +62,15 @@ class FakePort {
   static int Open(const char* path);
   static void Configure(int, const LineSettings& s);
   static WaitResult WaitReadable(int, int timeoutMs);
-  static long Read(int, uint8_t* buffer, std::size_t size);
-  static long Write(int, const uint8_t* buffer, std::size_t size);
+  static long Read(int, const iovec* parts, int count);
+  static long Write(int, const iovec* parts, int count);
   static void Drain(int);
   static void PurgeBuffers(int, Purge what);
   static void SetBreak(int, bool on);
   static void Close(int);
   static void SleepMs(int ms);
   static std::time_t Now();
+  static int64_t SteadyMs();
 
   std::deque<Piece> input_;
   std::vector<std::string> log_;

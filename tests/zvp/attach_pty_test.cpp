@@ -1,8 +1,10 @@
 // The attach exchange, byte for byte, on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <string>
 
 #include "bcc.h"
 #include "wire.h"
@@ -95,6 +97,32 @@ TEST_F(AttachTest, ReplyVariants) {
     }
     target_->ReceiveUntilQuiet(50);
   }
+}
+
+TEST_F(AttachTest, HuntGivesUpAtTheTimeOutOnALineThatNeverSendsEsc) {
+  // Another device's sentences ten times a second, for far longer than the
+  // time-out: the attach must fail when the time-out is over, not when the
+  // talk stops.
+  using Clock = std::chrono::steady_clock;
+  constexpr int kTimeOutMs = 500;
+  constexpr auto kTalkFor = std::chrono::seconds(8);
+  ShortTimeOut(kTimeOutMs);
+  std::atomic<bool> stop{false};
+  auto talker = Target([&] {
+    const std::string text = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    const Bytes sentence(text.begin(), text.end());
+    for (const auto end = Clock::now() + kTalkFor; !stop && Clock::now() < end;) {
+      target_->Send(sentence);
+      target_->ReceiveUntilQuiet(100);  // what the library sends is drained
+    }
+  });
+  const auto start = Clock::now();
+  EXPECT_EQ(ZVP_Connect(linkId_, 1, nullptr, nullptr), 3);
+  const auto took = Clock::now() - start;
+  stop = true;
+  talker.get();
+  // One break sequence (450 ms) and the time-out, with room for a slow machine.
+  EXPECT_LT(took, std::chrono::milliseconds(450 + kTimeOutMs) + std::chrono::seconds(3));
 }
 
 TEST_F(AttachTest, WrongLinkIdSendsNothing) {

@@ -41,9 +41,14 @@ TEST_F(PortNameTest, MappedLinkWinsOverTheStandardDevice) {
   EXPECT_EQ(ResolvePortDevice(5), "/dev/ttyS4");
 }
 
-TEST_F(PortNameTest, DanglingLinkFallsBackToTheStandardDevice) {
+TEST_F(PortNameTest, ExistingLinkDecidesEvenWhenItsTargetIsMissing) {
+  // An unplugged adapter: the link stays the port, never /dev/ttyS1.
   Map("COM2", root_ / "unplugged");
-  EXPECT_EQ(ResolvePortDevice(2), "/dev/ttyS1");
+  EXPECT_EQ(ResolvePortDevice(2), (root_ / "config/zvp/ports/COM2").string());
+  Map("COM0", root_ / "unplugged");
+  EXPECT_EQ(ResolvePortDevice(256), (root_ / "config/zvp/ports/COM0").string());
+  // Without a link the standard device stands in.
+  EXPECT_EQ(ResolvePortDevice(3), "/dev/ttyS2");
 }
 
 TEST_F(PortNameTest, ComZeroHasNoStandardDevice) {

@@ -49,8 +49,8 @@ TEST_F(TimingTest, T1PrecedesEveryChunkAndEveryAnswerButNotTheRequestFrame) {
             0);
   EXPECT_THAT(port_.Log(),
               ElementsAre("@0 write 40",                                        // request frame
-                          "@25 write 2", "@25 write 15", "@25 write 6",        // chunk 1
-                          "@50 write 2", "@50 write 15", "@50 write 6",        // chunk 2
+                          "@25 write 23",                                      // chunk 1, whole
+                          "@50 write 23",                                      // chunk 2, whole
                           "@75 write 2",                                       // ACK of the reply
                           "@100 write 2",                                      // ACK of text chunk 1
                           "@125 write 2"));                                    // ACK of text chunk 2

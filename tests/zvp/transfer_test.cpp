@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "target_frames.h"
 #include "transfer.h"
 #include "zvp_fake_fixture.h"
@@ -58,6 +60,33 @@ TEST_F(TransferTest, HuntWithoutEscFailsAtTheTimeOut) {
   EXPECT_EQ(port_.NowMs(), 3000);
 }
 
+TEST_F(TransferTest, HuntEndsAtTheReadTimeOutHoweverMuchNoiseArrives) {
+  // A byte every 100 ms for ten seconds, never an ESC (or one too late).
+  for (bool escTooLate : {false, true}) {
+    SCOPED_TRACE(escTooLate ? "ESC after the time-out" : "no ESC at all");
+    ZVP_ResetLink(-1);  // empties the input of the previous round
+    const int64_t start = port_.NowMs();
+    for (int64_t t = 100; t <= 10'000; t += 100) port_.FeedAt(start + t, {'$'});
+    if (escTooLate) port_.FeedAt(start + 10'000, FromHex("1B 41 42"));
+    uint8_t buffer[3] = {};
+    std::size_t got = 0;
+    EXPECT_FALSE(ReadExact(buffer, 3, &got, true));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(port_.NowMs() - start, 3000);
+  }
+}
+
+TEST_F(TransferTest, HuntTakesAnEscThatComesBeforeTheTimeOut) {
+  for (int64_t t = 100; t < 2900; t += 100) port_.FeedAt(t, {'$'});
+  port_.FeedAt(2900, FromHex("1B"));
+  port_.FeedAt(5000, FromHex("41 42"));  // later bytes get the full time-out each
+  uint8_t buffer[3] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(ReadExact(buffer, 3, &got, true));
+  EXPECT_EQ(ToHex(buffer, 3), "1B 41 42");
+  EXPECT_EQ(port_.NowMs(), 5000);
+}
+
 TEST_F(TransferTest, ZeroBytesWithoutHuntSucceedsWithoutReading) {
   uint8_t buffer[1] = {0x5A};
   std::size_t got = 9;
@@ -89,6 +118,68 @@ TEST_F(TransferTest, WriteExactLoopsOverPartialWrites) {
   EXPECT_EQ(written, 7u);
   EXPECT_EQ(port_.Written(), data);
   EXPECT_THAT(port_.Log(), ::testing::ElementsAre("@0 write 3", "@0 write 3", "@0 write 1"));
+}
+
+TEST_F(TransferTest, BytesReadAheadServeTheNextReadsWithoutACall) {
+  // One piece holds a whole frame and more: the later reads take it from what
+  // the first read brought along, and the rest stays for the next exact read.
+  port_.Feed(FromHex("1B 41 01 02 03 17 AA BB"));
+  uint8_t header[2] = {}, body[4] = {}, more[2] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(ReadExact(header, 2, &got, false));
+  ASSERT_TRUE(ReadExact(body, 4, &got, false));
+  ASSERT_TRUE(ReadExact(more, 2, &got, false));
+  EXPECT_EQ(ToHex(header, 2) + " " + ToHex(body, 4) + " " + ToHex(more, 2), "1B 41 01 02 03 17 AA BB");
+  EXPECT_EQ(port_.ReadCalls(), 1);
+  // Nothing is held back beyond the input: the next read waits for the line.
+  EXPECT_FALSE(ReadExact(more, 1, &got, false));
+  EXPECT_EQ(port_.NowMs(), 3000);
+}
+
+TEST_F(TransferTest, EveryDiscardThrowsAwayWhatWasReadAhead) {
+  const struct {
+    const char* name;
+    std::function<void()> discard;
+  } cases[] = {
+      {"discard after an own write", [] { DiscardAfterOwnWrite(); }},
+      {"reset", [] { ZVP_ResetLink(-1); }},
+      {"close and open", [] {
+         int32_t id = -1;
+         ZVP_CloseLink(-1);
+         ZVP_OpenLink(&id, 1, 19200, 8, 1, 0);
+       }},
+      {"a transfer error", [] { RecoverFromTransferError(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    port_.Feed(FromHex("1B 41 42 43"));
+    uint8_t first = 0;
+    std::size_t got = 0;
+    ASSERT_TRUE(ReadExact(&first, 1, &got, false));
+    c.discard();
+    port_.Feed(FromHex("06"));  // what the line brings after the discard
+    uint8_t next = 0;
+    ASSERT_TRUE(ReadExact(&next, 1, &got, false));
+    EXPECT_EQ(next, 0x06) << "41 42 43 were dropped with the discard";
+  }
+}
+
+TEST_F(TransferTest, PartsGoOutInOneWriteAndResumeInsideAPart) {
+  const Bytes header = FromHex("1B 42"), text = FromHex("01 02 03 04 05"), trailer = FromHex("17 00 00 00 00 5A");
+  std::size_t written = 0;
+  ASSERT_TRUE(WriteExact({{header.data(), header.size()}, {text.data(), text.size()},
+                          {trailer.data(), trailer.size()}},
+                         &written));
+  EXPECT_EQ(written, 13u);
+  port_.LimitWriteSize(4);
+  ASSERT_TRUE(WriteExact({{header.data(), header.size()}, {text.data(), text.size()},
+                          {trailer.data(), trailer.size()}},
+                         &written));
+  EXPECT_EQ(written, 13u);
+  const Bytes once = Concat({header, text, trailer});
+  EXPECT_EQ(port_.Written(), Concat({once, once}));
+  EXPECT_THAT(port_.Log(), ::testing::ElementsAre("@0 write 13", "@0 write 4", "@0 write 4",
+                                                  "@0 write 4", "@0 write 1"));
 }
 
 TEST_F(TransferTest, WriteExactFailsWhenTheDriverTakesNothing) {

@@ -14,14 +14,22 @@
 namespace cli {
 namespace {
 
-const char* AccessText(PortAccess access) {
-  switch (access) {
+std::string AccessText(const PortStatus& port) {
+  switch (port.access) {
     case PortAccess::Missing: return "missing";
+    case PortAccess::NotTerminal:
+      return std::string("not a serial port: ") + zvp::DeviceKindText(port.kind);
     case PortAccess::Denied: return "no permission";
     case PortAccess::Busy: return "in use by another process";
     case PortAccess::Available: return "available";
   }
   return "";
+}
+
+PortStatus NotTerminal(PortStatus s, zvp::DeviceKind kind) {
+  s.access = PortAccess::NotTerminal;
+  s.kind = kind;
+  return s;
 }
 
 }  // namespace
@@ -38,6 +46,10 @@ PortStatus ProbePort(int32_t number) {
     s.linkTarget = std::filesystem::read_symlink(link, ec).string();
   }
   if (s.device.empty() || ::stat(s.device.c_str(), &st) != 0) return s;
+  // Files, FIFOs and directories are not opened at all.
+  if (const zvp::DeviceKind kind = zvp::KindOfMode(st.st_mode); kind != zvp::DeviceKind::kTerminal) {
+    return NotTerminal(s, kind);
+  }
   if (::access(s.device.c_str(), R_OK | W_OK) != 0) {
     s.access = PortAccess::Denied;
     return s;
@@ -48,6 +60,10 @@ PortStatus ProbePort(int32_t number) {
     s.access = errno == EBUSY ? PortAccess::Busy : errno == EACCES ? PortAccess::Denied
                                                                    : PortAccess::Missing;
     return s;
+  }
+  if (const zvp::DeviceKind kind = zvp::KindOfOpenFile(fd); kind != zvp::DeviceKind::kTerminal) {
+    ::close(fd);
+    return NotTerminal(s, kind);
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     s.access = PortAccess::Busy;
@@ -66,7 +82,7 @@ std::string FormatPortListing(const std::vector<PortStatus>& ports, const std::s
     char line[512];
     const std::string device = p.mapped ? p.device + " -> " + p.linkTarget : p.device;
     std::snprintf(line, sizeof line, "COM%-2d %-50s %s\n", static_cast<int>(p.number),
-                  device.c_str(), AccessText(p.access));
+                  device.c_str(), AccessText(p).c_str());
     out += line;
     denied = denied || p.access == PortAccess::Denied;
   }

@@ -63,8 +63,12 @@ extern "C" {
 /*
  * Opens the link on serial port COM<n>, n being the low 8 bits of `port`.
  * COM<n> is the symbolic link $XDG_CONFIG_HOME/zvp/ports/COM<n> (default
- * $HOME/.config/zvp/ports/COM<n>) if it leads to an existing device, else
- * /dev/ttyS<n-1>. The port is opened exclusively: a second opener, in this or
+ * $HOME/.config/zvp/ports/COM<n>) whenever that link exists; if its target is
+ * missing the port does not exist (there is no fall-back). Only when there is
+ * no link, COM<n> is /dev/ttyS<n-1>. Only a terminal device is opened: a
+ * regular file, FIFO, directory or /dev/null behind the name counts as a port
+ * that does not exist and is left untouched.
+ * The port is opened exclusively: a second opener, in this or
  * another process, is refused. Line settings: `baudRate` bits per second,
  * `dataBits` (5 to 8), `parity` and `stopBits` as the codes above; raw bytes,
  * no flow control, DTR and RTS on. The read time-out starts at 3000 ms.

@@ -26,10 +26,10 @@ ZVP_API int32_t ZVP_OpenLink(int32_t* linkId, int32_t port, uint32_t baudRate, u
   // Set-up failures are not fatal: the open counts once the port is ours.
   Io().configure(handle, link.line);
   link.readTimeoutMs = kOpenReadTimeoutMs;
-  Io().purge(handle, Purge::kInputAndOutput);
+  link.handle = handle;
+  PurgeOpenPort(Purge::kInputAndOutput);
 
   const std::time_t now = Io().now();
-  link.handle = handle;
   link.linkId = now == static_cast<std::time_t>(-1) ? 0 : static_cast<int32_t>(now);
   *linkId = link.linkId;
   return ZVP_RESULT_OK;
@@ -43,7 +43,7 @@ ZVP_API int32_t ZVP_CloseLink(int32_t linkId) {
 
 ZVP_API int32_t ZVP_ResetLink(int32_t linkId) {
   if (!MatchesOpenLink(linkId)) return ZVP_RESULT_FAILED;
-  Io().purge(Link().handle, Purge::kInputAndOutput);
+  PurgeOpenPort(Purge::kInputAndOutput);
   SendBreak();
   SendBreak();
   return ZVP_RESULT_OK;

@@ -1,9 +1,13 @@
 #include "link_state.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace zvp {
 namespace {
 
-LinkState g_link;
+// Initialised at compile time, before the load notification below runs.
+constinit LinkState g_link;
 
 void SetDefaults() {
   int32_t count = g_link.loadCount;
@@ -25,9 +29,22 @@ bool MatchesOpenLink(int32_t id) {
 
 void CloseOpenLink() {
   if (!g_link.IsOpen()) return;
+  g_link.readAhead.Clear();
   Io().close(g_link.handle);
   g_link.handle = kNoHandle;
   g_link.linkId = kNoLink;
+}
+
+void PurgeOpenPort(Purge what) {
+  g_link.readAhead.Clear();
+  if (g_link.handle != kNoHandle) Io().purge(g_link.handle, what);
+}
+
+std::size_t ReadAhead::Take(uint8_t* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, Available());
+  std::memcpy(buffer, data_ + start_, n);
+  start_ += n;
+  return n;
 }
 
 void OnLibraryNotification(Notification reason) {

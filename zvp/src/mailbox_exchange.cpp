@@ -93,9 +93,8 @@ int32_t SendText(uint8_t textType, const uint8_t* textData, uint16_t textLength,
 
     WaitT1();
     std::size_t count = 0;
-    if (!WriteExact(header, sizeof header, &count) ||
-        !WriteExact(textData + offset, size, &count) ||
-        !WriteExact(trailer, sizeof trailer, &count)) {
+    if (!WriteExact({{header, sizeof header}, {textData + offset, size}, {trailer, sizeof trailer}},
+                    &count)) {
       return RecoverFromTransferError();
     }
     if (int32_t result = ExpectAck(); result != ZVP_RESULT_OK) return result;

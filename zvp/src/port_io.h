@@ -3,6 +3,8 @@
 // fake clock. Every call the library makes to the system goes through here.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -27,18 +29,20 @@ enum class Purge { kInput, kInputAndOutput };
 
 struct PortIo {
   // Opens the device exclusively for reading and writing; returns a handle
-  // (>= 0) or -1 if it is absent, busy or not permitted.
+  // (>= 0) or -1 if it is absent, busy, not permitted or not a terminal
+  // device (nothing is then written to it).
   int (*open)(const char* devicePath);
   // Applies the line settings; failures are not reported.
   void (*configure)(int handle, const LineSettings& settings);
   // Waits up to timeoutMs for input. kFailed when the device reports an
   // error or has hung up.
   WaitResult (*waitReadable)(int handle, int timeoutMs);
-  // Reads what is buffered, up to size bytes; -1 on error, 0 if the device
-  // has vanished.
-  long (*read)(int handle, uint8_t* buffer, std::size_t size);
-  // Writes up to size bytes; the number handed to the driver, or -1.
-  long (*write)(int handle, const uint8_t* buffer, std::size_t size);
+  // Reads what is buffered into the parts in turn, up to their total size;
+  // the number of bytes read, -1 on error, 0 if the device has vanished.
+  long (*read)(int handle, const iovec* parts, int count);
+  // Writes the parts in turn with one call; the number of bytes handed to
+  // the driver, or -1.
+  long (*write)(int handle, const iovec* parts, int count);
   // Waits until written bytes have left the driver.
   void (*drain)(int handle);
   void (*purge)(int handle, Purge what);
@@ -47,6 +51,8 @@ struct PortIo {
   void (*sleepMs)(int milliseconds);
   // Calendar time in seconds, or (time_t)-1 if it cannot be read.
   std::time_t (*now)();
+  // A steady clock in milliseconds, for deadlines that span several reads.
+  int64_t (*steadyMs)();
 };
 
 // The table in use; the operating system's own unless a test installed another.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,15 +12,25 @@
 #include <chrono>
 #include <thread>
 
+#include "device_kind.h"
 #include "port_io.h"
 
 namespace zvp {
 namespace {
 
 int OpenExclusive(const char* devicePath) {
-  // O_NONBLOCK so that the open does not wait for carrier; cleared below.
+  // O_NONBLOCK so that the open waits neither for carrier nor for the other
+  // end of a FIFO; cleared below. Neither O_CREAT nor O_TRUNC: a name that
+  // leads to a file must leave it as it was.
   int fd = ::open(devicePath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
+  // Checked on the descriptor, before anything else touches it: a regular
+  // file, FIFO or /dev/null behind the name is a port that does not exist.
+  if (KindOfOpenFile(fd) != DeviceKind::kTerminal) {
+    ::close(fd);
+    errno = ENOTTY;
+    return -1;
+  }
   // flock refuses a second opener even when it runs as root, which
   // TIOCEXCL alone does not.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -112,17 +123,17 @@ WaitResult WaitReadable(int fd, int timeoutMs) {
   }
 }
 
-long Read(int fd, uint8_t* buffer, std::size_t size) {
+long Read(int fd, const iovec* parts, int count) {
   for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
+    ssize_t n = ::readv(fd, parts, count);
     if (n < 0 && errno == EINTR) continue;
     return static_cast<long>(n);
   }
 }
 
-long Write(int fd, const uint8_t* buffer, std::size_t size) {
+long Write(int fd, const iovec* parts, int count) {
   for (;;) {
-    ssize_t n = ::write(fd, buffer, size);
+    ssize_t n = ::writev(fd, parts, count);
     if (n < 0 && errno == EINTR) continue;
     return static_cast<long>(n);
   }
@@ -149,9 +160,14 @@ void SleepMs(int ms) {
 
 std::time_t Now() { return std::time(nullptr); }
 
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 constexpr PortIo kLinuxPortIo = {
     OpenExclusive, Configure, WaitReadable, Read,  Write,   Drain,
-    PurgeBuffers,  SetBreak,  Close,        SleepMs, Now,
+    PurgeBuffers,  SetBreak,  Close,        SleepMs, Now,   SteadyMs,
 };
 
 }  // namespace

@@ -20,9 +20,11 @@ std::string ConfigHome() {
   return std::string(home != nullptr ? home : "") + "/.config";
 }
 
-bool Exists(const std::string& path) {
+// Whether there is an entry of that name at all, without following it: a
+// link whose target is missing still exists.
+bool EntryExists(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;  // follows the link
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -35,7 +37,9 @@ std::string PortsFolder() { return ConfigHome() + "/zvp/ports"; }
 
 std::string ResolvePortDevice(int32_t port) {
   std::string mapped = PortsFolder() + "/" + PortName(port);
-  if (Exists(mapped)) return mapped;
+  // A link is the user's choice and decides even when its target is
+  // missing: the standard device could be another, live port.
+  if (EntryExists(mapped)) return mapped;
   unsigned n = static_cast<uint32_t>(port) & 0xFFu;
   if (n == 0) return {};
   return "/dev/ttyS" + std::to_string(n - 1);

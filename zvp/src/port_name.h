@@ -11,8 +11,9 @@ namespace zvp {
 std::string PortName(int32_t port);
 
 // The device to open for COM<n>: the link $XDG_CONFIG_HOME/zvp/ports/COM<n>
-// (XDG_CONFIG_HOME defaulting to $HOME/.config) when it leads to an existing
-// file, else /dev/ttyS<n-1>. Empty when there is no candidate (COM0).
+// (XDG_CONFIG_HOME defaulting to $HOME/.config) whenever it exists, even if
+// its target is missing; only when there is no such link, /dev/ttyS<n-1>.
+// Empty when there is no candidate (COM0 without a link).
 std::string ResolvePortDevice(int32_t port);
 
 // The folder that holds the COM<n> links.

@@ -1,11 +1,15 @@
 // Boot entry: directly on the serial line, or through a gateway for a module
 // in the rack.
+#include "abortable_wait.h"
 #include "engine/update_engine.h"
 #include "engine/update_result.h"
 #include "zvp.h"
 
 namespace engine {
 namespace {
+
+// The pauses below give way to the user's abort: the boot entry then ends
+// with kResultAborted between two requests, never inside one.
 
 // EnterBootDirect: pauses before attaching again to the restarted target.
 constexpr int32_t kReattachWaitMs = 2000;
@@ -47,13 +51,15 @@ int32_t CUpdateEngine::EnterBootDirect() {
         if (EnterBootMode(nullptr) != ZVP_RESULT_OK) return kResultBootRefused;
     }
   }
+  // The boot request's own pause may have given way to an abort.
+  if (AbortRequested(*this)) return kResultAborted;
 
   if (Attach() != ZVP_RESULT_OK) {
-    clock_.SleepMs(kReattachWaitMs);
+    if (!PauseUnlessAborted(clock_, *this, kReattachWaitMs)) return kResultAborted;
     if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
   }
   if (SetFlashParameters() == ZVP_RESULT_OK) return kResultOk;
-  clock_.SleepMs(kFlashParametersRetryWaitMs);
+  if (!PauseUnlessAborted(clock_, *this, kFlashParametersRetryWaitMs)) return kResultAborted;
   if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
   if (SetFlashParameters() != ZVP_RESULT_OK) return kResultFlashParametersFailed;
   return kResultOk;
@@ -71,7 +77,7 @@ int32_t CUpdateEngine::EnterBootViaGateway() {
     if (bootStatus == kBootStatusDone) return kResultOk;
     if (CloseGateway() != ZVP_RESULT_OK) return kResultGatewayCloseFailed;
     if (--attemptsLeft == 0) return kResultBootRefused;
-    clock_.SleepMs(kGatewayReentryWaitMs);
+    if (!PauseUnlessAborted(clock_, *this, kGatewayReentryWaitMs)) return kResultAborted;
     if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
     if (OpenGateway() != ZVP_RESULT_OK) return kResultGatewayOpenFailed;
   }

@@ -1,4 +1,5 @@
 // Target preparation: control information, CPU state, user logic.
+#include "abortable_wait.h"
 #include "engine/update_engine.h"
 #include "engine/update_result.h"
 #include "zvp.h"
@@ -14,7 +15,7 @@ constexpr uint8_t kPrivilegeLevelForUpdate = 4;
 
 int32_t CUpdateEngine::PrepareTarget() {
   if (descriptor_.SkipPreparation) {
-    clock_.SleepMs(kSkipPreparationWaitMs);
+    if (!PauseUnlessAborted(clock_, *this, kSkipPreparationWaitMs)) return kResultAborted;
     return kResultOk;
   }
   if (!descriptor_.UseRetControlInfo) return kResultOk;

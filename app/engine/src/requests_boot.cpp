@@ -2,6 +2,7 @@
 // target type, baud change and record store.
 #include <cstring>
 
+#include "abortable_wait.h"
 #include "engine/baud_table.h"
 #include "engine/update_engine.h"
 #include "mailbox_bytes.h"
@@ -65,7 +66,8 @@ int32_t CUpdateEngine::EnterBootMode(uint8_t* bootStatus) {
   const int32_t result = Exchange(RequestKind{.msgType = kFrameM, .busyRetry = true});
   if (result != ZVP_RESULT_OK) return result;
   if (bootStatus != nullptr) *bootStatus = replyMbox_[kBootStatusByte];
-  clock_.SleepMs(kBootSettleMs);
+  // Cut short by an abort, the caller sees it and goes no further.
+  PauseUnlessAborted(clock_, *this, kBootSettleMs);
   return result;
 }
 

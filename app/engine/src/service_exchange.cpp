@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "abortable_wait.h"
 #include "engine/update_engine.h"
 #include "mailbox_bytes.h"
 #include "request_kind.h"
@@ -46,7 +47,8 @@ int32_t CUpdateEngine::Exchange(const RequestKind& kind, uint16_t textLength) {
     const bool busy = kind.busyRetry && lastStepResult_ == ZVP_RESULT_ERROR_REPLY &&
                       majorStatus_ == kBusyMajorStatus;
     if (!busy) break;
-    clock_.SleepMs(kBusyWaitMs);
+    // After an abort the busy answer stands: the request is not sent again.
+    if (!PauseUnlessAborted(clock_, *this, kBusyWaitMs)) break;
     if (sends == kBusySendsAtMost) break;
   }
   return lastStepResult_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +15,14 @@ class RealClock : public Clock {
 };
 
 }  // namespace
+
+bool Clock::SleepUnless(int32_t ms, const std::function<bool()>& stopRequested) {
+  for (int32_t left = ms; left > 0; left -= kStopCheckMs) {
+    if (stopRequested()) return false;
+    SleepMs(std::min(left, kStopCheckMs));
+  }
+  return true;
+}
 
 Clock& SystemClock() {
   static RealClock clock;
