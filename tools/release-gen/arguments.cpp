@@ -119,7 +119,7 @@ std::string HelpText() {
       "  --dat-name NAME       DAT file name (default firmware.dat)\n"
       "  --no-dat              write only the EMF files\n"
       "  --crlf                end the DAT lines with CR LF\n"
-      "  --target TEXT         target type (default DEMO-CPU)\n"
+      "  --target TEXT         target type (default ZVPSIM, as zvp-sim reports)\n"
       "  --build-id TEXT       build identification of the DAT file and of every\n"
       "                        EMF file (default DEMO-1.00)\n"
       "  --key KEY=VALUE       extra DAT setting, written after the standard lines\n"

@@ -33,7 +33,7 @@ struct EmfImagePlan {
 
 struct DatPlan {
   int version = 2;
-  std::string target = "DEMO-CPU";
+  std::string target = "ZVPSIM";  // what zvp-sim reports unless told otherwise
   std::string buildId = "DEMO-1.00";
   std::vector<std::string> emfNames;
   std::vector<std::pair<std::string, std::string>> keys;  // written after the standard lines
