@@ -49,25 +49,22 @@ std::string DescribeRelease(const firmware::FirmwareDescriptor& d) {
 }
 
 std::string DescribeReleaseJson(const firmware::FirmwareDescriptor& d) {
-  std::string files = "[";
+  std::vector<JsonObject> files;
   for (int32_t i = 0; i < d.NumEmfs; ++i) {
     const firmware::EmfFile* emf = d.EmfAt(i);
     if (emf == nullptr) continue;
-    if (files.size() > 1) files += ",";
-    files += JsonObject()
-                 .AddPath("name", emf->FileName)
-                 .AddPath("path", emf->FullPath)
-                 .Add("records", emf->RecordCount)
-                 .Add("bytes", int64_t{emf->FileLength})
-                 .Text();
+    files.push_back(JsonObject()
+                        .AddPath("name", emf->FileName)
+                        .AddPath("path", emf->FullPath)
+                        .Add("records", emf->RecordCount)
+                        .Add("bytes", int64_t{emf->FileLength}));
   }
-  files += "]";
   return JsonObject()
       .Add("ok", true)
       .Add("build", d.BuildID)
       .Add("target", d.Target)
       .AddPath("emfDir", d.EMFDir)
-      .AddRaw("files", files)
+      .Add("files", files)
       .Add("records", d.TotalRecords)
       .Add("bytes", d.TotalBytes)
       .Text();

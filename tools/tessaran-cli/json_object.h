@@ -1,12 +1,15 @@
-// One flat JSON object built field by field, for the machine-readable output
-// of the command line (one object per line). Every JSON text the command
-// line writes goes through JsonString, so it is always valid UTF-8: bytes
+// One JSON object built field by field (nlohmann-json), for the
+// machine-readable output of the command line: one object per line, the run
+// report, the release description. Every text goes out as valid UTF-8: bytes
 // that are not UTF-8 (a Latin-1 text of a release, a path named in another
-// encoding) become U+FFFD, one per maximal invalid sequence.
+// encoding) become U+FFFD.
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -17,16 +20,18 @@ class JsonObject {
   JsonObject& Add(const std::string& key, int64_t value);
   JsonObject& Add(const std::string& key, int32_t value) { return Add(key, int64_t{value}); }
   JsonObject& Add(const std::string& key, bool value);
+  // A number, or null when there is none.
+  JsonObject& Add(const std::string& key, std::optional<int32_t> value);
+  JsonObject& Add(const std::string& key, const JsonObject& value);
+  JsonObject& Add(const std::string& key, const std::vector<JsonObject>& values);
   // A file name or path: as Add, and when it is not valid UTF-8 also
   // key + "Hex", its exact bytes in hex, so that the file can still be found.
   JsonObject& AddPath(const std::string& key, const std::string& path);
-  // A value that is already JSON text (an array or an object).
-  JsonObject& AddRaw(const std::string& key, const std::string& json);
-  std::string Text() const { return "{" + body_ + "}"; }
+  // The object on one line.
+  std::string Text() const;
 
  private:
-  void Key(const std::string& key);
-  std::string body_;
+  nlohmann::ordered_json value_ = nlohmann::ordered_json::object();
 };
 
 // The string as a JSON string literal, quotes included.

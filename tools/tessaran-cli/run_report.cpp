@@ -18,17 +18,14 @@ std::string UtcNow() {
 }
 
 std::string RunRecordJson(const RunRecord& r) {
-  std::string files = "[";
+  std::vector<JsonObject> files;
   for (const ReportedFile& f : r.files) {
-    if (files.size() > 1) files += ",";
-    files += JsonObject()
-                 .AddPath("name", f.name)
-                 .AddPath("path", f.path)
-                 .Add("sha256", f.sha256)
-                 .Add("bytesRead", static_cast<int64_t>(f.bytesRead))
-                 .Text();
+    files.push_back(JsonObject()
+                        .AddPath("name", f.name)
+                        .AddPath("path", f.path)
+                        .Add("sha256", f.sha256)
+                        .Add("bytesRead", static_cast<int64_t>(f.bytesRead)));
   }
-  files += "]";
   return JsonObject()
       .Add("start", r.startTime)
       .Add("end", r.endTime)
@@ -40,13 +37,13 @@ std::string RunRecordJson(const RunRecord& r) {
       .AddPath("emfDir", r.emfDir)
       .Add("build", r.buildId)
       .Add("target", r.target)
-      .AddRaw("files", files)
+      .Add("files", files)
       .Add("recordsStored", r.recordsStored)
       .Add("bytesStored", r.bytesStored)
       .Add("result", r.result)
       .Add("message", r.message)
-      .Add("major", r.majorText)
-      .Add("minor", r.minorText)
+      .Add("major", r.major)
+      .Add("minor", r.minor)
       .Add("detail", r.detail)
       .Text();
 }

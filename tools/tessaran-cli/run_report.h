@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ struct RunRecord {
   int32_t bytesStored = 0;
   int32_t result = 0;
   std::string message;
-  std::string majorText;
-  std::string minorText;
+  // The codes the failure display shows; none when it shows "---".
+  std::optional<int32_t> major;
+  std::optional<int32_t> minor;
   // What the message cannot tell (the password file's password refused, ...).
   std::string detail;
 };

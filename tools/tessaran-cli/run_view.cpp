@@ -49,8 +49,8 @@ class PlainView : public RunView {
                  answer.empty() ? "" : "-> ", answer.empty() ? "" : (answer + "\n").c_str());
   }
   void Notice(const std::string& text) override { std::fprintf(err_, "%s\n", text.c_str()); }
-  void Finished(int32_t result, const std::string& message, const std::string& major,
-                const std::string& minor, const std::string& detail) override {
+  void Finished(int32_t result, const engine::FailureTexts& texts, const std::string& detail) override {
+    const std::string& message = texts.message;
     if (result == 0) {
       std::fprintf(out_, "%s\n", message.c_str());
       if (!detail.empty()) std::fprintf(err_, "%s\n", detail.c_str());
@@ -58,7 +58,7 @@ class PlainView : public RunView {
       if (!message.empty()) std::fprintf(err_, "%s\n", message.c_str());
       if (!detail.empty()) std::fprintf(err_, "%s\n", detail.c_str());
       std::fprintf(err_, "Result: %d   Major: %s   Minor: %s\n", static_cast<int>(result),
-                   major.c_str(), minor.c_str());
+                   texts.majorText.c_str(), texts.minorText.c_str());
     }
     std::fflush(out_);
   }
@@ -97,11 +97,10 @@ class TerminalView : public PlainView {
     PlainView::Notice(text);
     Redraw();
   }
-  void Finished(int32_t result, const std::string& message, const std::string& major,
-                const std::string& minor, const std::string& detail) override {
+  void Finished(int32_t result, const engine::FailureTexts& texts, const std::string& detail) override {
     if (started_) std::fprintf(out_, "\n");
     started_ = false;
-    PlainView::Finished(result, message, major, minor, detail);
+    PlainView::Finished(result, texts, detail);
   }
 
  private:
@@ -146,14 +145,14 @@ class JsonView : public RunView {
   void Notice(const std::string& text) override {
     Emit(JsonObject().Add("event", "notice").Add("text", text));
   }
-  void Finished(int32_t result, const std::string& message, const std::string& major,
-                const std::string& minor, const std::string& detail) override {
+  void Finished(int32_t result, const engine::FailureTexts& texts, const std::string& detail) override {
     JsonObject o;
+    const auto code = [&](int32_t value) { return texts.codesShown ? std::optional<int32_t>(value) : std::nullopt; };
     o.Add("event", "finished")
         .Add("result", result)
-        .Add("message", message)
-        .Add("major", major)
-        .Add("minor", minor);
+        .Add("message", texts.message)
+        .Add("major", code(texts.majorCode))
+        .Add("minor", code(texts.minorCode));
     if (!detail.empty()) o.Add("detail", detail);
     Emit(o);
   }

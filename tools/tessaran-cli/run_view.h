@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/message_box.h"
+#include "engine/result_texts.h"
 
 namespace cli {
 
@@ -27,8 +28,8 @@ class RunView {
   // Something the command line itself says (abort requested, ...).
   virtual void Notice(const std::string& text) = 0;
   // `detail`: what the message cannot tell (empty if nothing).
-  virtual void Finished(int32_t result, const std::string& message, const std::string& majorText,
-                        const std::string& minorText, const std::string& detail) = 0;
+  // `texts`: the message and the codes the failure display shows.
+  virtual void Finished(int32_t result, const engine::FailureTexts& texts, const std::string& detail) = 0;
 };
 
 enum class ViewKind { Terminal, Plain, Json };

@@ -127,7 +127,7 @@ void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const La
     texts = engine::ComposeFailureTexts(
         {run.result, last.stepResult, last.major, last.minor, d.Target, last.targetType});
   }
-  view.Finished(run.result, texts.message, texts.majorText, texts.minorText, run.detail);
+  view.Finished(run.result, texts, run.detail);
   if (o.reportFile.empty()) return;
   record.endTime = UtcNow();
   for (int32_t i = 0; i < d.NumEmfs; ++i) {
@@ -140,8 +140,10 @@ void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const La
   record.bytesStored = run.bytes;
   record.result = run.result;
   record.message = texts.message;
-  record.majorText = texts.majorText;
-  record.minorText = texts.minorText;
+  if (texts.codesShown) {
+    record.major = texts.majorCode;
+    record.minor = texts.minorCode;
+  }
   record.detail = run.detail;
   if (!WriteRunRecord(o.reportFile, record)) {
     std::fprintf(stderr, "Cannot write the report file %s\n", o.reportFile.c_str());

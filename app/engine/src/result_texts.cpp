@@ -147,8 +147,11 @@ FailureTexts ComposeFailureTexts(const FailureInputs& in) {
   if (major == 0) {
     out.majorText = out.minorText = kCodesNotShown;
   } else {
-    out.majorText = std::to_string(major);
-    out.minorText = std::to_string(in.minorStatus);
+    out.codesShown = true;
+    out.majorCode = major;
+    out.minorCode = in.minorStatus;
+    out.majorText = std::to_string(out.majorCode);
+    out.minorText = std::to_string(out.minorCode);
   }
   return out;
 }

@@ -26,8 +26,7 @@ class RecordingView : public RunView {
     lines.push_back("question " + box.caption + " -> " + answer);
   }
   void Notice(const std::string& text) override { lines.push_back("notice " + text); }
-  void Finished(int32_t, const std::string&, const std::string&, const std::string&,
-                const std::string&) override {}
+  void Finished(int32_t, const engine::FailureTexts&, const std::string&) override {}
   std::vector<std::string> lines;
 };
 

@@ -84,7 +84,7 @@ TEST_F(CliUpdateTest, SuccessfulUpdateWithJsonEventsAndAReport) {
                                std::to_string(descriptor.TotalBytes)));
   EXPECT_THAT(o.out, HasSubstr("{\"event\":\"finished\",\"result\":0,\"message\":\"Firmware Update "
                                "SUCCESSFUL!!\\n\\nIf required, please power-cycle\\nor reset the "
-                               "target device.\",\"major\":\"\",\"minor\":\"\"}"));
+                               "target device.\",\"major\":null,\"minor\":null}"));
   EXPECT_TRUE(sim_->State().cpuFlash.verified);
   const std::string report = ReadFile(File("run.json"));
   EXPECT_THAT(report, HasSubstr("\"port\":6"));
@@ -138,6 +138,22 @@ TEST_F(CliUpdateTest, FailuresExitWithTheirResultAndTexts) {
     EXPECT_THAT(o.err, HasSubstr(c.text));
     sim_.Reset();
   }
+}
+
+TEST_F(CliUpdateTest, JsonAndReportGiveTheCodesAsNumbers) {
+  zvpsim::Scenario s;
+  zvpsim::Fault f;
+  f.kind = zvpsim::FaultKind::kErrorReply;
+  f.request = zvpsim::Request::kStoreRecord;
+  f.record = 1;
+  f.major = 19;
+  f.minor = 0xFE;
+  s.faults.push_back(f);
+  StartTarget(s);
+  const ProcessOutcome o = RunCli(UpdateArgs({"--json", "--report", File("run.json")}));
+  EXPECT_EQ(o.exitCode, 21);
+  EXPECT_THAT(o.out, HasSubstr("\"major\":19,\"minor\":254}"));
+  EXPECT_THAT(ReadFile(File("run.json")), HasSubstr("\"major\":19,\"minor\":254,"));
 }
 
 TEST_F(CliUpdateTest, SilentTargetExitsWithSix) {

@@ -22,6 +22,9 @@ struct FailureTexts {
   std::string message;    // empty for results outside the table (17 among them)
   std::string majorText;  // "---" when the displayed major status is 0
   std::string minorText;
+  bool codesShown = false;  // whether majorText and minorText are the codes below
+  int32_t majorCode = 0;
+  int32_t minorCode = 0;
 };
 
 // Builds the texts for one failed run. Never fails.
