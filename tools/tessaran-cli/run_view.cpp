@@ -44,7 +44,9 @@ class PlainView : public RunView {
     std::fflush(out_);
   }
   void Connected() override {}
-  void Question(const engine::MessageBoxRequest& box, const std::string& answer) override {
+  void Question(const engine::MessageBoxRequest& box, const std::string& answer,
+                bool shownOnTerminal) override {
+    if (shownOnTerminal) return;
     std::fprintf(err_, "[%s]\n%s\n%s%s", box.caption.c_str(), box.text.c_str(),
                  answer.empty() ? "" : "-> ", answer.empty() ? "" : (answer + "\n").c_str());
   }
@@ -88,9 +90,10 @@ class TerminalView : public PlainView {
     bytes_ = bytes;
     Redraw();
   }
-  void Question(const engine::MessageBoxRequest& box, const std::string& answer) override {
+  void Question(const engine::MessageBoxRequest& box, const std::string& answer,
+                bool shownOnTerminal) override {
     ClearLine();
-    PlainView::Question(box, answer);
+    PlainView::Question(box, answer, shownOnTerminal);
   }
   void Notice(const std::string& text) override {
     ClearLine();
@@ -134,7 +137,7 @@ class JsonView : public RunView {
              .Add("totalBytes", totals_.bytes));
   }
   void Connected() override { Emit(JsonObject().Add("event", "connected")); }
-  void Question(const engine::MessageBoxRequest& box, const std::string& answer) override {
+  void Question(const engine::MessageBoxRequest& box, const std::string& answer, bool) override {
     Emit(JsonObject()
              .Add("event", "question")
              .Add("caption", box.caption)

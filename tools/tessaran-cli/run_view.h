@@ -24,7 +24,10 @@ class RunView {
   virtual void Progress(int32_t records, int32_t bytes) = 0;
   virtual void Connected() = 0;
   // A question of the engine and the answer it got (empty for an OK box).
-  virtual void Question(const engine::MessageBoxRequest& box, const std::string& answer) = 0;
+  // `shownOnTerminal`: the question was asked on the terminal, which shows
+  // it and the typed answer already.
+  virtual void Question(const engine::MessageBoxRequest& box, const std::string& answer,
+                        bool shownOnTerminal) = 0;
   // Something the command line itself says (abort requested, ...).
   virtual void Notice(const std::string& text) = 0;
   // `detail`: what the message cannot tell (empty if nothing).

@@ -96,7 +96,8 @@ class WorkerServer {
   bool Handle(WorkerEvent& event) {
     if (event.kind == WorkerEvent::Kind::MessageBox) {
       const engine::MessageBoxAnswer answer = prompts_.Answer(event.box);
-      view_.Question(event.box, AnswerText(answer));
+      view_.Question(event.box, AnswerText(answer), prompts_.LastQuestionShown());
+      if (!prompts_.AnswerNote().empty()) run_.detail = prompts_.AnswerNote();
       event.boxAnswer->set_value(answer);
       return false;
     }

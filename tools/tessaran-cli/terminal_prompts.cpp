@@ -61,10 +61,16 @@ TerminalPrompts::~TerminalPrompts() {
 }
 
 engine::MessageBoxAnswer TerminalPrompts::Answer(const engine::MessageBoxRequest& box) {
+  lastShown_ = false;
+  answerNote_.clear();
   if (box.buttons == engine::MessageBoxButtons::Ok) return engine::MessageBoxAnswer::Ok;
   if (stopped_) return engine::MessageBoxAnswer::No;
   if (assumeYes_) return engine::MessageBoxAnswer::Yes;
-  if (!interactive_) return engine::MessageBoxAnswer::No;
+  if (!interactive_) {
+    answerNote_ = "No terminal to ask on, so the answer was No: answer with --yes, or run on a terminal.";
+    return engine::MessageBoxAnswer::No;
+  }
+  lastShown_ = true;
   std::fprintf(stderr, "[%s]\n%s\nAnswer yes or no [y/N]: ", box.caption.c_str(), box.text.c_str());
   std::fflush(stderr);
   const std::optional<std::string> line = ReadLine();

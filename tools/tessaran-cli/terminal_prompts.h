@@ -19,6 +19,12 @@ class TerminalPrompts {
   // Yes/No: Yes with --yes, else asked on the terminal, else No (an
   // unattended run never changes a CPU's state by surprise). OK boxes: OK.
   engine::MessageBoxAnswer Answer(const engine::MessageBoxRequest& box);
+  // Whether the last Answer() showed the question on the terminal itself
+  // (the run's view then need not show it again).
+  bool LastQuestionShown() const { return lastShown_; }
+  // Why the last Answer() was No without asking anyone, for the user; empty
+  // when it was asked, answered by --yes, or the run is stopping.
+  const std::string& AnswerNote() const { return answerNote_; }
   // The password for one press of Continue; none to cancel. A password from
   // a file is offered once: if the target refuses it, the dialog cancels.
   std::optional<std::string> Password();
@@ -39,6 +45,8 @@ class TerminalPrompts {
   bool fileUsed_ = false;
   bool stopped_ = false;
   std::string passwordNote_;
+  bool lastShown_ = false;
+  std::string answerNote_;
 };
 
 // Reads the first line of `path` (without its line end). None if unreadable.

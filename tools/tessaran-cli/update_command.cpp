@@ -26,11 +26,17 @@
 namespace cli {
 namespace {
 
-std::string CheckRange(const engine::SettingRange& range, const std::optional<int32_t>& value,
-                       int32_t& setting) {
+// The range message as the settings dialog shows it, then a line in the
+// command line's words: the option and its unit (the message of the
+// modem turnaround time says seconds, the value is milliseconds).
+std::string CheckRange(const engine::SettingRange& range, const char* option, const char* unit,
+                       const std::optional<int32_t>& value, int32_t& setting) {
   if (!value) return {};
   setting = *value;
-  return engine::InRange(range, *value) ? std::string() : engine::RangeMessage(range);
+  if (engine::InRange(range, *value)) return {};
+  return engine::RangeMessage(range) + "\n" + option + " takes " + unit + ", " +
+         std::to_string(range.lower) + " to " + std::to_string(range.upper) + "; " +
+         std::to_string(*value) + " is outside";
 }
 
 std::string CheckBaud(const char* option, const std::string& text, uint32_t maxBaud) {
@@ -168,10 +174,11 @@ std::string ApplySettingOptions(const Options& o, engine::ConnectionSettings& s)
   }
   if (o.parityIndex) s.ParityIndex = *o.parityIndex;
   if (o.stopBitsIndex) s.StopBitsIndex = *o.stopBitsIndex;
-  for (std::string e : {CheckRange(engine::kMttRange, o.mtt, s.MTT),
-                        CheckRange(engine::kZvpT1Range, o.t1, s.ZvpT1),
-                        CheckRange(engine::kVerifyTimeoutRange, o.verifyTimeout, s.VerifyTimeout),
-                        CheckRange(engine::kEraseTimeoutRange, o.eraseTimeout, s.EraseTimeout)}) {
+  for (std::string e :
+       {CheckRange(engine::kMttRange, "--mtt", "milliseconds", o.mtt, s.MTT),
+        CheckRange(engine::kZvpT1Range, "--t1", "milliseconds", o.t1, s.ZvpT1),
+        CheckRange(engine::kVerifyTimeoutRange, "--verify-timeout", "seconds", o.verifyTimeout, s.VerifyTimeout),
+        CheckRange(engine::kEraseTimeoutRange, "--erase-timeout", "seconds", o.eraseTimeout, s.EraseTimeout)}) {
     if (!e.empty()) return e;
   }
   return {};

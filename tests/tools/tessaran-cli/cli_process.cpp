@@ -82,6 +82,9 @@ ProcessOutcome RunCli(const std::vector<std::string>& args, RunSetup setup) {
     while (nextStep < setup.steps.size() && setup.steps[nextStep].when(outcome)) {
       const Step& step = setup.steps[nextStep++];
       if (step.also) step.also();
+      if (!step.type.empty() && setup.onTerminal && fds[0].fd >= 0) {
+        if (::write(fds[0].fd, step.type.data(), step.type.size()) < 0) break;
+      }
       if (step.closeOutput && fds[0].fd >= 0) {
         ::close(fds[0].fd);
         fds[0].fd = -1;

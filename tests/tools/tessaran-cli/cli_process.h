@@ -21,14 +21,16 @@ struct Step {
   bool closeOutput = false;    // the reader goes away: the pipe of standard
                                // output is closed, or the terminal hung up
   std::function<void()> also;  // anything else the test does at that moment
+  std::string type;            // typed on the terminal (onTerminal runs only)
 };
 
 using OutputTest = std::function<bool(const ProcessOutcome& soFar)>;
-inline Step SignalWhen(OutputTest when, int signal) { return {std::move(when), signal, false, {}}; }
-inline Step CloseOutputWhen(OutputTest when) { return {std::move(when), 0, true, {}}; }
+inline Step SignalWhen(OutputTest when, int signal) { return {std::move(when), signal, false, {}, {}}; }
+inline Step CloseOutputWhen(OutputTest when) { return {std::move(when), 0, true, {}, {}}; }
 inline Step DoWhen(OutputTest when, std::function<void()> also) {
-  return {std::move(when), 0, false, std::move(also)};
+  return {std::move(when), 0, false, std::move(also), {}};
 }
+inline Step TypeWhen(OutputTest when, std::string text) { return {std::move(when), 0, false, {}, std::move(text)}; }
 
 struct RunSetup {
   // Standard input, output and error on a pseudo-terminal that is the

@@ -22,7 +22,7 @@ class RecordingView : public RunView {
   void Status(const std::string& text) override { lines.push_back("status " + text); }
   void Progress(int32_t records, int32_t) override { lines.push_back("progress " + std::to_string(records)); }
   void Connected() override { lines.push_back("connected"); }
-  void Question(const engine::MessageBoxRequest& box, const std::string& answer) override {
+  void Question(const engine::MessageBoxRequest& box, const std::string& answer, bool) override {
     lines.push_back("question " + box.caption + " -> " + answer);
   }
   void Notice(const std::string& text) override { lines.push_back("notice " + text); }

@@ -58,10 +58,16 @@ TEST(CliSettings, ValuesAreCheckedAsTheSettingsDialogChecksThem) {
     const char* message;  // "" when accepted
   } cases[] = {
       {{"--mtt", "255", "--t1", "5000", "--erase-timeout", "600", "--verify-timeout", "0"}, ""},
-      {{"--mtt", "256"}, "Modem Turnaround Time should be between 0 and 255 (sec)"},
-      {{"--t1", "-1"}, "ZVP T1 should be between 0 and 5000 (mSec)"},
-      {{"--verify-timeout", "601"}, "Checksum Verify Timeout should be between 0 and 600 (sec)"},
-      {{"--erase-timeout", "900"}, "Flash Erase Timeout should be between 0 and 600 (sec)"},
+      {{"--mtt", "256"},
+       "Modem Turnaround Time should be between 0 and 255 (sec)\n"
+       "--mtt takes milliseconds, 0 to 255; 256 is outside"},
+      {{"--t1", "-1"}, "ZVP T1 should be between 0 and 5000 (mSec)\n--t1 takes milliseconds, 0 to 5000; -1 is outside"},
+      {{"--verify-timeout", "601"},
+       "Checksum Verify Timeout should be between 0 and 600 (sec)\n"
+       "--verify-timeout takes seconds, 0 to 600; 601 is outside"},
+      {{"--erase-timeout", "900"},
+       "Flash Erase Timeout should be between 0 and 600 (sec)\n"
+       "--erase-timeout takes seconds, 0 to 600; 900 is outside"},
       {{"--update-baud", "38400"}, ""},
       {{"--update-baud", "57600"},
        "--update-baud: 57600 is not offered for this release (300 to 38400 baud, the rates of the "

@@ -174,6 +174,7 @@ TEST_F(CliUpdateTest, RunningCpuIsLeftAloneWithoutYesAndStoppedWithIt) {
   EXPECT_EQ(o.exitCode, 3) << "no terminal and no --yes: the answer is No";
   EXPECT_THAT(o.err, HasSubstr("Current CPU State: RUN/ENABLED"));
   EXPECT_THAT(o.err, HasSubstr("-> no"));
+  EXPECT_THAT(o.err, HasSubstr("No terminal to ask on, so the answer was No: answer with --yes, or run on a terminal."));
   EXPECT_EQ(sim_->State().cpuState, 0);
 
   o = RunCli(UpdateArgs({"--yes"}));
@@ -375,6 +376,25 @@ TEST_F(CliUpdateTest, LostTerminalBeforeTheEraseStopsAsAnAbortAndAnswersNo) {
   const std::string report = ReadFile(File("run.json"));
   EXPECT_THAT(report, HasSubstr("\"result\":2"));
   EXPECT_THAT(report, HasSubstr("Stopped before the FLASH memory was erased"));
+}
+
+TEST_F(CliUpdateTest, AQuestionOnTheTerminalIsShownOnceAndTheTypedAnswerCounts) {
+  zvpsim::Scenario s;
+  s.cpuState = 0;  // RUN/ENABLED
+  StartTarget(s);
+  RunSetup setup;
+  setup.onTerminal = true;
+  setup.steps.push_back(TypeWhen([](const ProcessOutcome& o) { return OutContains(o, "Answer yes or no"); }, "n\n"));
+  const ProcessOutcome o = RunCli(UpdateArgs(), setup);
+  EXPECT_EQ(o.exitCode, 3);
+  std::size_t shown = 0;
+  for (std::size_t at = o.out.find("Current CPU State"); at != std::string::npos;
+       at = o.out.find("Current CPU State", at + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, 1u) << o.out;
+  EXPECT_THAT(o.out, Not(HasSubstr("No terminal to ask on")));
+  EXPECT_EQ(sim_->State().cpuState, 0);
 }
 
 TEST_F(CliUpdateTest, LostTerminalAfterTheEraseLetsTheUpdateEnd) {
