@@ -15,6 +15,11 @@ ReleaseCheck LoadRelease(const std::string& datPath, const std::string& emfDir,
   ReleaseCheck check;
   if (descriptor.Parse(datPath) != firmware::kFileOk) {
     check.errorText = firmware::InvalidDatFileText();
+    const std::string why = firmware::WhyNotReadable(datPath);
+    check.detail = datPath + ": " +
+                   (why.empty() ? "not the DAT file of a release (its first line must be VERSION 1 or "
+                                  "VERSION 2, and it must name its EMF files)"
+                                : why);
     return check;
   }
   const std::string dir = emfDir.empty() ? firmware::DirectoryPart(datPath) : emfDir;

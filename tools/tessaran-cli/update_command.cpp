@@ -11,6 +11,7 @@
 #include "cli_window.h"
 #include "engine/result_texts.h"
 #include "engine/setting_ranges.h"
+#include "engine/update_result.h"
 #include "engine/update_worker.h"
 #include "exchange_trace.h"
 #include "exit_codes.h"
@@ -115,6 +116,10 @@ int ReadPasswordOption(const Options& o, std::optional<std::string>& password) {
   return kExitOk;
 }
 
+constexpr const char* kNotConnectedHint =
+    "Here the port settings are options: check --port, and try --connect-baud auto, "
+    "--parity none|odd|even or --stop-bits 1|2.";
+
 // The status of the last exchange that the failure texts are built from.
 struct LastExchange {
   int32_t stepResult = 0;
@@ -133,7 +138,12 @@ void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const La
     texts = engine::ComposeFailureTexts(
         {run.result, last.stepResult, last.major, last.minor, d.Target, last.targetType});
   }
-  view.Finished(run.result, texts, run.detail);
+  // The message speaks of the windows program's SETTINGS button; say what
+  // the same settings are called here.
+  const std::string detail = run.detail.empty() && run.result == engine::kResultNotConnected
+                                 ? kNotConnectedHint
+                                 : run.detail;
+  view.Finished(run.result, texts, detail);
   if (o.reportFile.empty()) return;
   record.endTime = UtcNow();
   for (int32_t i = 0; i < d.NumEmfs; ++i) {
@@ -150,7 +160,7 @@ void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const La
     record.major = texts.majorCode;
     record.minor = texts.minorCode;
   }
-  record.detail = run.detail;
+  record.detail = detail;
   if (!WriteRunRecord(o.reportFile, record)) {
     std::fprintf(stderr, "Cannot write the report file %s\n", o.reportFile.c_str());
   }

@@ -118,7 +118,10 @@ int32_t EmfFile::Check(const std::string& directory, const std::string& buildId,
   };
   if (directory.empty()) return refuse(kFileFailed, FileName + ": no directory to look in");
   FullPath = ResolveNameCase(JoinPath(directory, FileName));
-  if (!OpenImage()) return refuse(kFileFailed, FullPath + ": missing, or not a readable file");
+  if (!OpenImage()) {
+    const std::string why = WhyNotReadable(FullPath);
+    return refuse(kFileFailed, FullPath + ": " + (why.empty() ? "cannot be read" : why));
+  }
 
   // One pass over the whole file: the identification record, its text, then
   // every other record header.

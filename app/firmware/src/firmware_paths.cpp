@@ -1,8 +1,12 @@
 #include "firmware/firmware_paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "text_rules.h"
@@ -44,6 +48,20 @@ std::string ResolveNameCase(const std::string& path) {
   }
   if (match.empty()) return path;
   return last == std::string::npos ? match : path.substr(0, last + 1) + match;
+}
+
+std::string WhyNotReadable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "not found";
+    return std::string("not readable (") + std::strerror(errno) + ")";
+  }
+  if (S_ISDIR(st.st_mode)) return "not a file (a directory)";
+  if (!S_ISREG(st.st_mode)) return "not a file";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::string("not readable (") + std::strerror(errno) + ")";
+  ::close(fd);
+  return {};
 }
 
 }  // namespace firmware

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "cli_process.h"
 #include "exit_codes.h"
@@ -79,6 +81,40 @@ TEST_F(CliDamagedReleaseTest, RefusedBeforeAnyRequestWithTheFileAndRecordNamed) 
     EXPECT_TRUE(sim_->Trace().empty());
     EXPECT_EQ(sim_->State().cpuFlash.erases, 0);
     sim_.Reset();
+  }
+}
+
+// The fixed refusal texts are followed by a line that names the file and
+// what is wrong with it.
+TEST_F(CliDamagedReleaseTest, MissingOrWrongFilesAreNamedWithWhatIsWrong) {
+  MakeRelease({});
+  std::filesystem::create_directory(dir_ + "/folder.dat");
+  {
+    std::ofstream(dir_ + "/notes.dat") << "hello\n";
+  }
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    std::string dat;
+    std::string text;
+    std::string detail;
+  } cases[] = {
+      {"DAT file missing", [] {}, dir_ + "/missing.dat", "This is an invalid firmware DAT file.",
+       dir_ + "/missing.dat: not found"},
+      {"DAT name is a directory", [] {}, dir_ + "/folder.dat", "This is an invalid firmware DAT file.",
+       dir_ + "/folder.dat: not a file (a directory)"},
+      {"not a DAT file", [] {}, dir_ + "/notes.dat", "This is an invalid firmware DAT file.",
+       dir_ + "/notes.dat: not the DAT file of a release"},
+      {"EMF file missing", [this] { std::filesystem::remove(dir_ + "/image2.emf"); }, Dat(),
+       "EMF FILE ERROR", dir_ + "/image2.emf: not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    const ProcessOutcome o = RunCli({"check", "--dat", c.dat});
+    EXPECT_EQ(o.exitCode, cli::kExitCheckFailed);
+    EXPECT_THAT(o.err, HasSubstr(c.text));
+    EXPECT_THAT(o.err, HasSubstr(c.detail));
   }
 }
 

@@ -164,6 +164,7 @@ TEST_F(CliUpdateTest, SilentTargetExitsWithSix) {
   EXPECT_EQ(o.exitCode, 6);
   EXPECT_THAT(o.err, HasSubstr("Cannot connect to the target device."));
   EXPECT_THAT(o.err, HasSubstr("Result: 6   Major: ---   Minor: ---"));
+  EXPECT_THAT(o.err, HasSubstr("Here the port settings are options: check --port, and try --connect-baud auto"));
 }
 
 TEST_F(CliUpdateTest, RunningCpuIsLeftAloneWithoutYesAndStoppedWithIt) {

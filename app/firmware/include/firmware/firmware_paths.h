@@ -19,4 +19,9 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 // in byte order when there are several); otherwise `path` unchanged.
 std::string ResolveNameCase(const std::string& path);
 
+// Why a release file cannot be read, for the user: "not found", "not a file"
+// (a directory, a device, ...), "not readable (<reason>)"; empty when it is
+// a regular file that can be opened for reading.
+std::string WhyNotReadable(const std::string& path);
+
 }  // namespace firmware
