@@ -71,7 +71,8 @@ std::map<std::string, Setter> ValueOptions(Command command) {
       {"--dat", Text(&Options::datPath)},
       {"--emf-dir", Text(&Options::emfDir)},
   };
-  if (command != Command::Update) return options;
+  if (command != Command::Update && command != Command::Probe) return options;
+  // The connection's options, for both commands that connect.
   options.insert({
       {"--port",
        [](Options& o, const std::string& v) {
@@ -80,28 +81,31 @@ std::map<std::string, Setter> ValueOptions(Command command) {
          o.port = *n;
          return ParseOutcome{};
        }},
-      {"--rack", Integer(&Options::rack, "--rack")},
-      {"--slot", Integer(&Options::slot, "--slot")},
       {"--connect-baud",
        [](Options& o, const std::string& v) {
          if (v != "auto" && !Number(v)) return BadValue("--connect-baud: auto or a rate: " + v);
          o.connectBaud = v;
          return ParseOutcome{};
        }},
+      {"--parity", Choice(&Options::parityIndex, "--parity", {{"none", 0}, {"odd", 1}, {"even", 2}})},
+      {"--stop-bits", Choice(&Options::stopBitsIndex, "--stop-bits", {{"1", 0}, {"2", 1}})},
+      {"--mtt", Integer(&Options::mtt, "--mtt")},
+      {"--t1", Integer(&Options::t1, "--t1")},
+      {"--trace", Text(&Options::traceFile)},
+  });
+  if (command != Command::Update) return options;
+  options.insert({
+      {"--rack", Integer(&Options::rack, "--rack")},
+      {"--slot", Integer(&Options::slot, "--slot")},
       {"--update-baud",
        [](Options& o, const std::string& v) {
          if (!Number(v)) return BadValue("--update-baud: not a rate: " + v);
          o.updateBaud = v;
          return ParseOutcome{};
        }},
-      {"--parity", Choice(&Options::parityIndex, "--parity", {{"none", 0}, {"odd", 1}, {"even", 2}})},
-      {"--stop-bits", Choice(&Options::stopBitsIndex, "--stop-bits", {{"1", 0}, {"2", 1}})},
-      {"--mtt", Integer(&Options::mtt, "--mtt")},
-      {"--t1", Integer(&Options::t1, "--t1")},
       {"--erase-timeout", Integer(&Options::eraseTimeout, "--erase-timeout")},
       {"--verify-timeout", Integer(&Options::verifyTimeout, "--verify-timeout")},
       {"--password-file", Text(&Options::passwordFile)},
-      {"--trace", Text(&Options::traceFile)},
       {"--report", Text(&Options::reportFile)},
   });
   return options;
@@ -115,6 +119,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options
   const std::map<std::string, Command> commands{{"update", Command::Update},
                                                 {"check", Command::Check},
                                                 {"ports", Command::Ports},
+                                                {"probe", Command::Probe},
                                                 {"help", Command::Help},
                                                 {"--help", Command::Help}};
   auto command = commands.find(args[0]);
@@ -138,7 +143,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options
       return Usage("unknown option: " + ShownOption(arg));
     }
   }
-  if (options.command != Command::Ports && options.datPath.empty()) {
+  if (options.command != Command::Ports && options.command != Command::Probe && options.datPath.empty()) {
     return Usage("--dat FILE is required");
   }
   return {};
@@ -149,6 +154,8 @@ std::string UsageText() {
          "  tessaran-cli update --dat FILE [--emf-dir DIR] [--port N] [options]\n"
          "  tessaran-cli check --dat FILE [--emf-dir DIR] [--json]\n"
          "  tessaran-cli ports\n"
+         "  tessaran-cli probe [--port N] [--dat FILE] [--connect-baud auto|RATE] [--parity ...]\n"
+         "                     [--stop-bits 1|2] [--mtt N] [--t1 MS] [--trace FILE] [--json]\n"
          "\n"
          "update options:\n"
          "  --port N               serial port COM<N> (default 1)\n"
@@ -162,6 +169,14 @@ std::string UsageText() {
          "  --json                 one JSON object per event on standard output\n"
          "  --trace FILE           every exchange with the target, for diagnosis\n"
          "  --report FILE          a JSON record of the run\n"
+         "\n"
+         "probe connects as an update would (with the release's settings when --dat is\n"
+         "given) and shows the target type, whether it is in boot mode, the CPU type and\n"
+         "state, the program name and whether a level 4 password is needed. It changes\n"
+         "nothing on the target. It sends: attach, ReturnTargetType, SetFlashParameters\n"
+         "(refused outside boot mode; in boot mode it sets the transfer size every update\n"
+         "sets), then outside boot mode ReturnControlInfo, ReturnProgramName and a\n"
+         "privilege query (ChangePrivilegeLevel 255, no password).\n"
          "\n"
          "Ctrl+C or SIGTERM aborts the update; a second Ctrl+C ends the program at once\n"
          "while it is still connecting (nothing has been erased then). If the terminal\n"

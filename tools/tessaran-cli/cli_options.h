@@ -8,7 +8,7 @@
 
 namespace cli {
 
-enum class Command { Help, Update, Check, Ports };
+enum class Command { Help, Update, Check, Ports, Probe };
 
 struct Options {
   Command command = Command::Help;

@@ -7,6 +7,7 @@
 #include "cli_options.h"
 #include "exit_codes.h"
 #include "ports_command.h"
+#include "probe_command.h"
 #include "run_signals.h"
 #include "update_command.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     case cli::Command::Check: return cli::RunCheck(options.datPath, options.emfDir, options.json);
     case cli::Command::Ports: return cli::RunPorts();
     case cli::Command::Update: return cli::RunUpdate(options);
+    case cli::Command::Probe: return cli::RunProbe(options);
   }
   return cli::kExitUsage;
 }

@@ -73,8 +73,8 @@ std::vector<KeptFile> KeptFiles(const Options& o, const firmware::FirmwareDescri
   return kept;
 }
 
-// Opens the trace and checks that the report can be written, before
-// anything is sent. Empty, or what is wrong.
+}  // namespace
+
 std::string PrepareOutputFiles(const Options& o, const firmware::FirmwareDescriptor& d) {
   std::vector<KeptFile> kept = KeptFiles(o, d);
   if (!o.traceFile.empty()) {
@@ -95,6 +95,8 @@ std::string PrepareOutputFiles(const Options& o, const firmware::FirmwareDescrip
   }
   return {};
 }
+
+namespace {
 
 // Reads --password-file: the password, or the exit status with the message
 // printed. Warns when others may read the file.

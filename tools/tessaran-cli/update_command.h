@@ -20,6 +20,11 @@ std::string ApplySettingOptions(const Options& options, engine::ConnectionSettin
 std::string CheckModuleOptions(const Options& options,
                                const firmware::FirmwareDescriptor& descriptor);
 
+// Opens the trace and checks that the report can be written, before
+// anything is sent, refusing a path that is one of the release's files or
+// another output. Empty, or what is wrong.
+std::string PrepareOutputFiles(const Options& options, const firmware::FirmwareDescriptor& descriptor);
+
 // Runs the command; returns the exit status (the update's result, or a
 // command line code above 64).
 int RunUpdate(const Options& options);

@@ -46,6 +46,12 @@ int32_t CUpdateEngine::TryConnectAtCurrentRate() {
 }
 
 int32_t CUpdateEngine::Connect() {
+  if (const int32_t r = FindTarget(); r != kResultOk) return r;
+  PostStatus(ConnectedText(baudRate_));
+  return CompleteConnection();
+}
+
+int32_t CUpdateEngine::FindTarget() {
   ForgetPreviousRun();
   zvp_.ChangeZVPTimeout_T1(window_.GetTimeoutMs(kTimeoutZvpT1));
   lastStepResult_ = ZVP_RESULT_FAILED;
@@ -74,9 +80,7 @@ int32_t CUpdateEngine::Connect() {
     }
   }
   if (lastStepResult_ != ZVP_RESULT_OK) return kResultNotConnected;
-
-  PostStatus(ConnectedText(baudRate_));
-  return CompleteConnection();
+  return kResultOk;
 }
 
 }  // namespace engine

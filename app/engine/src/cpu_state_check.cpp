@@ -54,15 +54,15 @@ constexpr const char* kPowerCycleAdvice =
     "If this does not correct the problem then a\n"
     "hardware problem might exist.";
 
-std::string StateName(uint8_t state) {
-  return state < kStateNames.size() ? kStateNames[state] : "";
-}
-
 MessageBoxRequest ErrorBox(std::string text, MessageBoxButtons buttons) {
   return MessageBoxRequest{std::move(text), kCaptionError, buttons, MessageBoxIcon::Exclamation};
 }
 
 }  // namespace
+
+std::string CpuStateName(uint8_t state) {
+  return state < kStateNames.size() ? kStateNames[state] : "";
+}
 
 int32_t CUpdateEngine::CheckCpuState() {
   if (cpuState_ == kStateStopNoIo) return kResultOk;
@@ -73,7 +73,7 @@ int32_t CUpdateEngine::CheckCpuState() {
 
   window_.SetBusyCursor(kCursorArrow);
   const std::string heading =
-      std::string("CPU STATE MISMATCH\n\n") + "Current CPU State: " + StateName(cpuState_) + "\n\n";
+      std::string("CPU STATE MISMATCH\n\n") + "Current CPU State: " + CpuStateName(cpuState_) + "\n\n";
   int32_t result;
   switch (cpuState_) {
     case kStateRunEnabled:

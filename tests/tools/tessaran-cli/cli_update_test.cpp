@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cwchar>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -154,6 +155,67 @@ TEST_F(CliUpdateTest, JsonAndReportGiveTheCodesAsNumbers) {
   EXPECT_EQ(o.exitCode, 21);
   EXPECT_THAT(o.out, HasSubstr("\"major\":19,\"minor\":254}"));
   EXPECT_THAT(ReadFile(File("run.json")), HasSubstr("\"major\":19,\"minor\":254,"));
+}
+
+// probe reads what the target says about itself and leaves it as it was:
+// only reading requests on the wire, and the same state afterwards.
+TEST_F(CliUpdateTest, ProbeReportsTheTargetAndChangesNothing) {
+  const struct {
+    const char* name;
+    zvpsim::Scenario scenario;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"running CPU with a program and a level 4 password",
+       [] {
+         zvpsim::Scenario s;
+         s.cpuState = 0;  // RUN/ENABLED
+         s.cpuTypeMajor = 0x10;
+         s.cpuTypeMinor = 0x25;
+         s.programName = "DEMO-LOGIC";
+         s.passwords[4] = "S3CRET";
+         return s;
+       }(),
+       {"\"targetType\":\"ZVPSIM\"", "\"bootMode\":false", "\"cpuTypeMajor\":16,\"cpuTypeMinor\":37",
+        "\"cpuState\":0,\"cpuStateName\":\"RUN/ENABLED\"", "\"programName\":\"DEMO-LOGIC\"",
+        "\"passwordNeeded\":true"}},
+      {"target already in boot mode",
+       [] {
+         zvpsim::Scenario s;
+         s.startInBootMode = true;
+         return s;
+       }(),
+       {"\"targetType\":\"ZVPSIM\"", "\"bootMode\":true", "\"cpuState\":null"}},
+  };
+  const std::set<std::string> reading = {"Attach", "ReturnTargetType", "SetFlashParameters",
+                                         "ReturnControlInfo", "ReturnProgramName", "ChangePrivilegeLevel"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartTarget(c.scenario);
+    const zvpsim::TargetState before = sim_->State();
+    const ProcessOutcome o = RunCli({"probe", "--port", std::to_string(kPort), "--json"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    for (const std::string& field : c.fields) EXPECT_THAT(o.out, HasSubstr(field));
+    sim_->Stop();
+    for (const zvpsim::TraceEntry& e : sim_->Trace()) {
+      EXPECT_TRUE(reading.count(e.name) == 1) << "sent " << e.name;
+      if (e.request == zvpsim::Request::kChangePrivilegeLevel) EXPECT_EQ(e.mailbox[19], 255) << "a query only";
+    }
+    const zvpsim::TargetState after = sim_->State();
+    EXPECT_EQ(after.cpuState, before.cpuState);
+    EXPECT_EQ(after.privilege, before.privilege);
+    EXPECT_EQ(after.loggedOn, before.loggedOn);
+    EXPECT_EQ(after.programName, before.programName);
+    EXPECT_EQ(after.cpuFlash.bootMode, before.cpuFlash.bootMode);
+    EXPECT_EQ(after.cpuFlash.erases, 0);
+    EXPECT_EQ(after.line.baud, before.line.baud);
+    sim_.Reset();
+  }
+}
+
+TEST_F(CliUpdateTest, ProbeOfAPortThatDoesNotExistEndsWithFive) {
+  const ProcessOutcome o = RunCli({"probe", "--port", "200", "--json"});
+  EXPECT_EQ(o.exitCode, 5);
+  EXPECT_THAT(o.out, HasSubstr("{\"result\":5,\"message\":\"The selected COM port is either busy or does not exist.\""));
 }
 
 TEST_F(CliUpdateTest, SilentTargetExitsWithSix) {

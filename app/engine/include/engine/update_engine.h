@@ -36,6 +36,9 @@ inline constexpr int32_t kPrivilegeLevelCount = 5;
 inline constexpr std::size_t kPasswordFieldLength = 7;
 inline constexpr int32_t kNoLink = -1;
 
+// The name of a CPU state code ("STOP/NOIO"); empty for codes without one.
+std::string CpuStateName(uint8_t state);
+
 using Mailbox = std::array<uint8_t, kMailboxSize>;
 
 // How a service request travels (defined beside the requests).
@@ -69,6 +72,10 @@ class CUpdateEngine {
   // Finds a rate at which the target answers, attaches and completes the
   // connection. Returns an update result.
   int32_t Connect();
+  // The first half of Connect: the baud search (or the fixed-rate attempts)
+  // up to the first attach, which changes nothing on the target. Returns
+  // 0 attached, 5 port not opened, 6 not connected.
+  int32_t FindTarget();
 
   // --- Service requests: each returns the exchange's zvp result (0 to 4) ---
   int32_t SetZvpParameters(uint16_t first, uint16_t second);
