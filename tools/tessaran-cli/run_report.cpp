@@ -29,11 +29,15 @@ std::string RunRecordJson(const RunRecord& r) {
                  .Text();
   }
   files += "]";
-  return JsonObject()
+  JsonObject problem;
+  for (const auto& [key, value] : r.portProblem) problem.Add(key, value);
+  JsonObject record;
+  record
       .Add("start", r.startTime)
       .Add("end", r.endTime)
       .Add("user", r.user)
       .Add("port", r.port)
+      .AddPath("portName", r.portName)
       .Add("rack", r.rack)
       .Add("slot", r.slot)
       .AddPath("dat", r.datPath)
@@ -47,8 +51,9 @@ std::string RunRecordJson(const RunRecord& r) {
       .Add("message", r.message)
       .Add("major", r.majorText)
       .Add("minor", r.minorText)
-      .Add("detail", r.detail)
-      .Text();
+      .Add("detail", r.detail);
+  if (!r.portProblem.empty()) record.AddRaw("portProblem", problem.Text());
+  return record.Text();
 }
 
 bool WriteRunRecord(const std::string& path, const RunRecord& record) {

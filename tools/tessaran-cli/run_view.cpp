@@ -146,6 +146,12 @@ class JsonView : public RunView {
   void Notice(const std::string& text) override {
     Emit(JsonObject().Add("event", "notice").Add("text", text));
   }
+  void PortProblem(const std::vector<std::pair<std::string, std::string>>& fields) override {
+    JsonObject o;
+    o.Add("event", "port");
+    for (const auto& [key, value] : fields) o.Add(key, value);
+    Emit(o);
+  }
   void Finished(int32_t result, const std::string& message, const std::string& major,
                 const std::string& minor, const std::string& detail) override {
     JsonObject o;

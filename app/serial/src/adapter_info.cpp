@@ -71,9 +71,10 @@ std::string DecodeUdevText(const std::string& encoded) {
 
 bool IsSerialAdapter(const UdevRecord& r) {
   if (r.virtualDevice || Property(r, "DEVNAME").empty()) return false;
-  if (r.driver == kBuiltInUartDriver && (r.uartType.empty() || r.uartType == kNoUartType)) {
-    return false;
-  }
+  // A serial core port of type 0 has no UART behind it, whatever the driver;
+  // the standard PC ports' driver registers such empty slots by the dozen.
+  if (r.uartType == kNoUartType) return false;
+  if (r.driver == kBuiltInUartDriver && r.uartType.empty()) return false;
   return !r.driver.empty();
 }
 

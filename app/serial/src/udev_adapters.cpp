@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kTtySubsystem = "tty";
 constexpr const char* kVirtualDevices = "/devices/virtual/";
 constexpr const char* kUartTypeAttribute = "type";
+constexpr const char* kSerialCoreSubsystem = "serial-base";
 
 struct UdevDeleter {
   void operator()(udev* u) const { udev_unref(u); }
@@ -34,10 +35,16 @@ UdevRecord RecordOfDevice(udev_device* device) {
   if (const char* node = udev_device_get_devnode(device)) r.properties["DEVNAME"] = node;
   const char* devpath = udev_device_get_devpath(device);
   r.virtualDevice = devpath == nullptr || std::strstr(devpath, kVirtualDevices) == devpath;
-  // The parent, not owned here, carries the driver.
-  if (udev_device* parent = udev_device_get_parent(device)) {
+  // The hardware's driver, on a parent (not owned here). Newer kernels put
+  // the serial core's own port and controller devices in between, whose
+  // drivers say nothing about the hardware.
+  for (udev_device* parent = udev_device_get_parent(device); parent != nullptr;
+       parent = udev_device_get_parent(parent)) {
+    const char* subsystem = udev_device_get_subsystem(parent);
+    if (subsystem != nullptr && std::strcmp(subsystem, kSerialCoreSubsystem) == 0) continue;
     const char* driver = udev_device_get_driver(parent);
-    r.driver = driver != nullptr ? driver : "";
+    if (driver != nullptr) r.driver = driver;
+    break;
   }
   const char* type = udev_device_get_sysattr_value(device, kUartTypeAttribute);
   r.uartType = type != nullptr ? type : "";
