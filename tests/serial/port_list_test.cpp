@@ -20,7 +20,7 @@ TEST(PortListTest, ComPortsShowWhereTheyLead) {
   ASSERT_EQ(MapPort(1, pty.Node(), nullptr, pty.ByIdFolder()), MapResult::Ok);
   fs::create_directories(pty.PortsFolder());
   fs::create_symlink(pty.Root() + "/unplugged", pty.PortsFolder() + "/COM2");
-  const std::vector<ListedCom> ports = ListComPorts(1, 2, {adapter});
+  const std::vector<ListedCom> ports = ListComPorts(1, 2, {adapter}, PortProbe::Open);
   ASSERT_EQ(ports.size(), 2u);
   const std::string base = fs::path(pty.Node()).filename().string();
   EXPECT_EQ(DestinationText(ports[0]), "FT232R USB UART (" + base + ")");
@@ -28,7 +28,15 @@ TEST(PortListTest, ComPortsShowWhereTheyLead) {
   EXPECT_EQ(DestinationText(ports[1]), "not connected");
   EXPECT_EQ(ports[1].diagnosis.cause, PortCause::Missing);
   // A device that udev does not list: its node's name.
-  EXPECT_EQ(DestinationText(ListComPorts(1, 1, {})[0]), base);
+  EXPECT_EQ(DestinationText(ListComPorts(1, 1, {}, PortProbe::LookOnly)[0]), base);
+  // Looking only: a held device still counts as there, the dangling link as missing.
+  const int holder = HoldInChild(pty.Node(), true);
+  const std::vector<ListedCom> looked = ListComPorts(1, 2, {adapter}, PortProbe::LookOnly);
+  const std::vector<ListedCom> opened = ListComPorts(1, 1, {adapter}, PortProbe::Open);
+  EndChild(holder);
+  EXPECT_EQ(looked[0].diagnosis.cause, PortCause::Available);
+  EXPECT_EQ(looked[1].diagnosis.cause, PortCause::Missing);
+  EXPECT_EQ(opened[0].diagnosis.cause, PortCause::Busy);
 }
 
 TEST(PortListTest, AdapterKnowsItsComNumbers) {

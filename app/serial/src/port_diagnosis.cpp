@@ -89,6 +89,15 @@ PortDiagnosis DiagnoseDevice(const std::string& device) {
   return locked ? Busy(d) : With(d, PortCause::Available);
 }
 
+PortDiagnosis LookAtDevice(const std::string& device) {
+  PortDiagnosis d;
+  d.device = device;
+  struct stat st {};
+  if (device.empty() || ::stat(device.c_str(), &st) != 0) return d;
+  d.kind = zvp::KindOfMode(st.st_mode);
+  return With(d, d.kind == zvp::DeviceKind::kTerminal ? PortCause::Available : PortCause::NotTerminal);
+}
+
 const char* CauseKey(PortCause cause) {
   switch (cause) {
     case PortCause::Missing: return "missing";

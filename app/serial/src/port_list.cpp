@@ -20,12 +20,14 @@ bool SameDevice(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::vector<ListedCom> ListComPorts(int first, int last, const std::vector<SerialAdapter>& adapters) {
+std::vector<ListedCom> ListComPorts(int first, int last, const std::vector<SerialAdapter>& adapters,
+                                    PortProbe probe) {
   std::vector<ListedCom> ports;
   for (int n = first; n <= last; ++n) {
     ListedCom com;
     com.route = RouteOf(n);
-    com.diagnosis = DiagnoseDevice(com.route.device);
+    com.diagnosis = probe == PortProbe::Open ? DiagnoseDevice(com.route.device)
+                                             : LookAtDevice(com.route.device);
     for (const SerialAdapter& a : adapters) {
       if (SameDevice(com.route.device, a.node)) com.adapter = a;
     }

@@ -39,6 +39,10 @@ PortDiagnosis DiagnoseDevice(const std::string& device);
 // "not-a-serial-port", "no-permission", "busy", "available".
 const char* CauseKey(PortCause cause);
 
+// As DiagnoseDevice, without opening the device: a character device counts
+// as available.
+PortDiagnosis LookAtDevice(const std::string& device);
+
 // The cause in a few words: "missing", "not a serial port: FIFO",
 // "no permission", "in use by process 1234 (minicom)", "available".
 std::string CauseText(const PortDiagnosis& diagnosis);

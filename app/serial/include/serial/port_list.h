@@ -12,6 +12,14 @@
 
 namespace serial {
 
+// How closely a listing looks at each device. Opening a serial device
+// raises its modem lines, which resets some boards: a list refreshed on
+// its own only looks at the device's name.
+enum class PortProbe {
+  LookOnly,  // missing, not a serial port, or (for any device) available
+  Open,      // opened and probed for a lock: busy and no permission too
+};
+
 struct ListedCom {
   ComRoute route;
   PortDiagnosis diagnosis;                // of route.device
@@ -28,7 +36,8 @@ struct ListedAdapter {
 bool SameDevice(const std::string& a, const std::string& b);
 
 // COM<first> to COM<last>, each matched with the adapters.
-std::vector<ListedCom> ListComPorts(int first, int last, const std::vector<SerialAdapter>& adapters);
+std::vector<ListedCom> ListComPorts(int first, int last, const std::vector<SerialAdapter>& adapters,
+                                    PortProbe probe);
 
 // The COM numbers (1 to 255) whose link leads to the device.
 std::vector<int> ComNumbersOf(const std::string& device);
