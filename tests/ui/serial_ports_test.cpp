@@ -15,6 +15,7 @@
 
 #include "com_port_destinations.h"
 #include "engine/update_result.h"
+#include "help_viewer.h"
 #include "main_template.h"
 #include "serial_ports_dlg.h"
 #include "ui_harness.h"
@@ -154,6 +155,17 @@ class SerialPortsTest : public QObject {
     QCOMPARE(dialog.ComPorts()->topLevelItem(2)->text(2), QString());
     QCOMPARE(dialog.Outcome()->text(), QStringLiteral("COM3 is no longer mapped."));
     QVERIFY(!dialog.RemoveButton()->isEnabled());
+  }
+
+  void helpKeyOpensTheSerialPortsTopic() {
+    ui_test::Sandbox box;
+    SetHelpFile(QStringLiteral(TESSARAN_HELP_SOURCE));
+    CSerialPortsDlg dialog(4, nullptr, [] { return std::vector<serial::SerialAdapter>{}; });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    QCOMPARE(ShownHelpTopic(), kHelpTopicSerialPorts);
+    QuitHelp();
   }
 
   void dialogWithoutAdaptersSaysSo() {
