@@ -2,7 +2,7 @@
 # Takes the README's pictures of the windows program into docs/: the main
 # window idle, during a transfer, with a failure dialog and in Advanced mode
 # with a blinking frame and a tooltip; the settings dialog on both tabs; the
-# About box; the help window; and a sheet of the program's pictures; at
+# About box; the Serial ports dialog; the help window; and a sheet of the program's pictures; at
 # 100 % and at 200 % scale. The program runs on an Xvfb display against zvp-sim, the
 # stand-in target, with its bytes paced like a real serial line; when the
 # openbox window manager is installed it draws the windows' title bars.

@@ -326,7 +326,8 @@ class CuesTest : public QObject {
       framesSeen = about->AnimFrame();
       QTest::mouseClick(about->Control(idc::kAboutOk), Qt::LeftButton);
     });
-    QCOMPARE(dlg.actions().size(), 1);
+    // About comes first, the serial ports after it.
+    QCOMPARE(dlg.actions().size(), 2);
     dlg.actions().front()->trigger();
     QVERIFY(answerer.AllStepsDone());
     QVERIFY(answerer.Unexpected().isEmpty());

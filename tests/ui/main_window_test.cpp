@@ -90,9 +90,9 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(Items(List(dlg, idc::kComPort)),
              QStringList({"COM1", "COM2", "COM3", "COM4"}));
-    // The window's own menu offers the About item.
+    // The window's own menu offers the About item, and the serial ports after it.
     QCOMPARE(dlg.contextMenuPolicy(), Qt::ActionsContextMenu);
-    QCOMPARE(dlg.actions().size(), 1);
+    QCOMPARE(dlg.actions().size(), 2);
     QCOMPARE(dlg.actions().front()->text(), QStringLiteral("&About Tessaran..."));
   }
 

@@ -2,7 +2,7 @@
 // window against the stand-in target (its bytes paced like a real line) and
 // saves the window when idle, during a transfer and with a failure dialog;
 // then in Advanced mode with a blinking frame and a tooltip, the settings
-// dialog on both tabs, the About box, the help window, and a sheet of the
+// dialog on both tabs, the About box, the Serial ports dialog, the help window, and a sheet of the
 // program's pictures at the scale it runs at.
 //
 //   ui_screenshot_tour <output directory> [file name suffix]
@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QComboBox>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTest>
 #include <cstdio>
 
@@ -26,6 +28,7 @@
 #include "help_viewer.h"
 #include "main_cues.h"
 #include "main_template.h"
+#include "serial_ports_dlg.h"
 #include "settings_dlg.h"
 #include "ui_harness.h"
 #include "update_dlg.h"
@@ -117,6 +120,27 @@ bool ShootAbout(CUpdateDlg& dlg, const QString& out, const QString& suffix) {
   });
   dlg.OnAboutClicked();
   return shot && answerer.Unexpected().isEmpty();
+}
+
+// The Serial ports dialog with the stand-in target's line offered as an
+// adapter and assigned to COM2; the mapping is removed again afterwards.
+bool ShootSerialPorts(CUpdateDlg& dlg, const std::string& device, const QString& out,
+                      const QString& suffix) {
+  serial::SerialAdapter adapter;
+  adapter.node = device;
+  adapter.product = "zvp-sim stand-in target";
+  adapter.driver = "pty";
+  CSerialPortsDlg dialog(4, &dlg, [&] { return std::vector<serial::SerialAdapter>{adapter}; });
+  dialog.show();
+  if (!QTest::qWaitForWindowExposed(&dialog)) return false;
+  dialog.Adapters()->setCurrentItem(dialog.Adapters()->topLevelItem(0));
+  dialog.ComChoice()->setCurrentIndex(1);
+  dialog.AssignSelected();
+  QTest::qWait(300);
+  const bool shot = Save(GrabScreen(Around(dialog)), out, QStringLiteral("serial-ports"), suffix);
+  dialog.RemoveMapping();
+  dialog.accept();
+  return shot;
 }
 
 // The help window at its contents and at the failure topic.
@@ -244,6 +268,7 @@ int main(int argc, char** argv) {
   ok &= ShootAdvanced(dlg, box, out, suffix);
   ok &= ShootSettings(dlg, out, suffix);
   ok &= ShootAbout(dlg, out, suffix);
+  ok &= ShootSerialPorts(dlg, target->DevicePath(), out, suffix);
   ok &= ShootHelp(out, suffix);
   ok &= SaveArtworkSheet(out, suffix);
   dlg.close();

@@ -103,5 +103,20 @@ TEST_F(PortKindTest, DanglingLinkIsAPortThatDoesNotExist) {
   EXPECT_EQ(OpenWithin(1), ZVP_RESULT_OK);
 }
 
+TEST_F(PortKindTest, PortsDirVariableChoosesTheFolderForTheOpen) {
+  // A private folder whose COM1 leads to the terminal; the user's folder
+  // has no COM1 at all, and the variable wins while it is set.
+  const fs::path private_ = Folder() / "private";
+  fs::create_directories(private_);
+  fs::create_symlink(target_->SlavePath(), private_ / "COM1");
+  ::setenv("ZVP_PORTS_DIR", private_.c_str(), 1);
+  EXPECT_EQ(OpenWithin(1), ZVP_RESULT_OK);
+  EXPECT_EQ(ZVP_CloseLink(-1), ZVP_RESULT_OK);
+  // COM5 exists only in the user's folder: not looked for there.
+  EXPECT_EQ(OpenWithin(5), ZVP_RESULT_FAILED);
+  ::unsetenv("ZVP_PORTS_DIR");
+  EXPECT_EQ(OpenWithin(5), ZVP_RESULT_OK);
+}
+
 }  // namespace
 }  // namespace zvp::testing

@@ -68,5 +68,21 @@ TEST_F(PortNameTest, ConfigFolderDefaultsToHomeDotConfig) {
   ::setenv("HOME", saved.c_str(), 1);
 }
 
+TEST_F(PortNameTest, PortsDirVariableNamesTheFolderWhenAbsolute) {
+  fs::create_directories(root_ / "private");
+  fs::create_symlink(root_ / "device", root_ / "private/COM1");
+  ::setenv("ZVP_PORTS_DIR", (root_ / "private").c_str(), 1);
+  EXPECT_EQ(PortsFolder(), (root_ / "private").string());
+  EXPECT_EQ(ResolvePortDevice(1), (root_ / "private/COM1").string());
+  // Without a link there, the standard device, not the user's folder.
+  Map("COM2", root_ / "device");
+  EXPECT_EQ(ResolvePortDevice(2), "/dev/ttyS1");
+  for (const char* ignored : {"relative/ports", ""}) {
+    ::setenv("ZVP_PORTS_DIR", ignored, 1);
+    EXPECT_EQ(PortsFolder(), (root_ / "config/zvp/ports").string()) << ignored;
+  }
+  ::unsetenv("ZVP_PORTS_DIR");
+}
+
 }  // namespace
 }  // namespace zvp::testing

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "exit_codes.h"
+#include "serial/com_route.h"
+#include "serial/device_names.h"
 
 namespace cli {
 namespace {
@@ -65,6 +67,45 @@ Setter Choice(std::optional<int32_t> Options::*field, const char* name,
   };
 }
 
+// --port: N or COM<N> (1 to 255), a device path, or the bare name of a
+// device in /dev/serial/by-id or /dev.
+ParseOutcome SetPort(Options& o, const std::string& v) {
+  if (auto n = Number(v)) {
+    if (*n < serial::kFirstComNumber || *n > serial::kLastComNumber) {
+      return BadValue("--port: a COM port number from 1 to 255: " + v);
+    }
+    o.port = *n;
+    return {};
+  }
+  if (const int n = serial::ComNumberOf(v); n != 0) {
+    o.port = n;
+    return {};
+  }
+  const std::string device = serial::DevicePathOf(v);
+  if (device.empty()) {
+    return BadValue("--port: neither COM1 to COM255 nor a device path, and no device " + v +
+                    " in " + serial::kByIdFolder + " or /dev");
+  }
+  o.portDevice = device;
+  return {};
+}
+
+// The words after `ports`: nothing, "map COM<n> DEVICE" or "unmap COM<n>".
+ParseOutcome ParsePortsWords(const std::vector<std::string>& words, Options& o) {
+  if (words.empty()) return {};
+  const std::string& action = words[0];
+  const std::size_t wanted = action == "map" ? 3 : action == "unmap" ? 2 : 0;
+  if (wanted == 0) return Usage("ports: map or unmap, not " + ShownOption(action));
+  if (words.size() != wanted) {
+    return Usage(action == "map" ? "ports map COM<n> DEVICE" : "ports unmap COM<n>");
+  }
+  o.portsAction = action == "map" ? PortsAction::Map : PortsAction::Unmap;
+  o.mapNumber = serial::ComNumberOf(words[1]);
+  if (o.mapNumber == 0) return BadValue("ports " + action + ": not COM1 to COM255: " + words[1]);
+  if (action == "map") o.mapDevice = words[2];
+  return {};
+}
+
 // Options that take a value, by command.
 std::map<std::string, Setter> ValueOptions(Command command) {
   std::map<std::string, Setter> options{
@@ -74,13 +115,7 @@ std::map<std::string, Setter> ValueOptions(Command command) {
   if (command != Command::Update && command != Command::Probe) return options;
   // The connection's options, for both commands that connect.
   options.insert({
-      {"--port",
-       [](Options& o, const std::string& v) {
-         auto n = Number(v);
-         if (!n || *n < 1 || *n > 255) return BadValue("--port: a COM port number from 1 to 255: " + v);
-         o.port = *n;
-         return ParseOutcome{};
-       }},
+      {"--port", SetPort},
       {"--connect-baud",
        [](Options& o, const std::string& v) {
          if (v != "auto" && !Number(v)) return BadValue("--connect-baud: auto or a rate: " + v);
@@ -128,9 +163,12 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options
   if (options.command == Command::Help) return {};
 
   const auto valueOptions = ValueOptions(options.command);
+  std::vector<std::string> portsWords;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--json" && options.command != Command::Ports) {
+    if (options.command == Command::Ports && !arg.empty() && arg[0] != '-') {
+      portsWords.push_back(arg);
+    } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--yes" && options.command == Command::Update) {
       options.yes = true;
@@ -143,9 +181,11 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options
       return Usage("unknown option: " + ShownOption(arg));
     }
   }
-  if (options.command != Command::Ports && options.command != Command::Probe && options.datPath.empty()) {
-    return Usage("--dat FILE is required");
+  if (options.command == Command::Ports) {
+    if (!options.datPath.empty() || !options.emfDir.empty()) return Usage("ports: no release options");
+    return ParsePortsWords(portsWords, options);
   }
+  if (options.command != Command::Probe && options.datPath.empty()) return Usage("--dat FILE is required");
   return {};
 }
 
@@ -153,12 +193,15 @@ std::string UsageText() {
   return "Usage:\n"
          "  tessaran-cli update --dat FILE [--emf-dir DIR] [--port N] [options]\n"
          "  tessaran-cli check --dat FILE [--emf-dir DIR] [--json]\n"
-         "  tessaran-cli ports\n"
-         "  tessaran-cli probe [--port N] [--dat FILE] [--connect-baud auto|RATE] [--parity ...]\n"
+         "  tessaran-cli ports [--json]\n"
+         "  tessaran-cli ports map COM<N> DEVICE\n"
+         "  tessaran-cli ports unmap COM<N>\n"
+         "  tessaran-cli probe [--port PORT] [--dat FILE] [--connect-baud auto|RATE] [--parity ...]\n"
          "                     [--stop-bits 1|2] [--mtt N] [--t1 MS] [--trace FILE] [--json]\n"
          "\n"
          "update options:\n"
-         "  --port N               serial port COM<N> (default 1)\n"
+         "  --port PORT            COM<N> or N (default 1), or a serial device: /dev/ttyUSB0,\n"
+         "                         /dev/serial/by-id/..., or such a name without its folder\n"
          "  --rack N, --slot N     module of an indirect upgrade (rack 0 is \"Main\", slots from 1)\n"
          "  --connect-baud auto|RATE, --update-baud RATE\n"
          "  --parity none|odd|even, --stop-bits 1|2\n"

@@ -10,6 +10,9 @@ namespace cli {
 
 enum class Command { Help, Update, Check, Ports, Probe };
 
+// What `ports` does: list, or write or remove one COM<n> link.
+enum class PortsAction { List, Map, Unmap };
+
 struct Options {
   Command command = Command::Help;
   // Release.
@@ -17,6 +20,7 @@ struct Options {
   std::string emfDir;  // empty: the DAT file's directory
   // Target.
   int32_t port = 1;                  // COM<port>
+  std::string portDevice;            // a device named instead of a COM port
   std::optional<int32_t> rack;       // 0 = the main rack
   std::optional<int32_t> slot;       // from 1
   // Settings; unset ones keep the windows program's values.
@@ -34,6 +38,10 @@ struct Options {
   bool json = false;
   std::string traceFile;
   std::string reportFile;
+  // `ports`.
+  PortsAction portsAction = PortsAction::List;
+  int32_t mapNumber = 0;  // n of COM<n>
+  std::string mapDevice;
 };
 
 struct ParseOutcome {

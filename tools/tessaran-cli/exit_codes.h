@@ -14,7 +14,7 @@ inline constexpr int kExitUsage = 65;
 inline constexpr int kExitBadValue = 66;
 // The password file cannot be read.
 inline constexpr int kExitPasswordFile = 67;
-// The trace or report file cannot be written.
+// The trace or report file cannot be written, or the run's private ports folder made.
 inline constexpr int kExitOutputFile = 68;
 // `update`: the release is not valid or its EMF set is incomplete.
 inline constexpr int kExitBadRelease = 69;

@@ -64,6 +64,11 @@ JsonObject& JsonObject::Add(const std::string& key, const std::vector<JsonObject
   return *this;
 }
 
+JsonObject& JsonObject::Add(const std::string& key, const std::vector<std::string>& values) {
+  value_[key] = values;
+  return *this;
+}
+
 JsonObject& JsonObject::AddPath(const std::string& key, const std::string& path) {
   Add(key, path);
   if (!IsValidUtf8(path)) Add(key + "Hex", Hex(path));

@@ -24,6 +24,7 @@ class JsonObject {
   JsonObject& Add(const std::string& key, std::optional<int32_t> value);
   JsonObject& Add(const std::string& key, const JsonObject& value);
   JsonObject& Add(const std::string& key, const std::vector<JsonObject>& values);
+  JsonObject& Add(const std::string& key, const std::vector<std::string>& values);
   // A file name or path: as Add, and when it is not valid UTF-8 also
   // key + "Hex", its exact bytes in hex, so that the file can still be found.
   JsonObject& AddPath(const std::string& key, const std::string& path);

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   switch (options.command) {
     case cli::Command::Help: std::printf("%s", cli::UsageText().c_str()); return cli::kExitOk;
     case cli::Command::Check: return cli::RunCheck(options.datPath, options.emfDir, options.json);
-    case cli::Command::Ports: return cli::RunPorts();
+    case cli::Command::Ports: return cli::RunPorts(options);
     case cli::Command::Update: return cli::RunUpdate(options);
     case cli::Command::Probe: return cli::RunProbe(options);
   }

@@ -11,6 +11,7 @@
 #include "exchange_trace.h"
 #include "exit_codes.h"
 #include "json_object.h"
+#include "run_port.h"
 #include "update_command.h"
 #include "zvp.h"
 
@@ -82,7 +83,8 @@ ProbeFindings Probe(engine::CUpdateEngine& engine, int32_t port) {
 
 std::string ProbeText(const ProbeFindings& f) {
   constexpr const char* kNoAnswer = "(no answer)";
-  std::string out = "Port:           COM" + std::to_string(f.port) + " at " + std::to_string(f.baud) + " baud\n";
+  std::string out = "Port:           " + (f.portLabel.empty() ? "COM" + std::to_string(f.port) : f.portLabel) +
+                    " at " + std::to_string(f.baud) + " baud\n";
   out += "Target type:    " + (f.targetType ? *f.targetType : kNoAnswer) + "\n";
   out += std::string("Boot mode:      ") + (f.bootMode ? "yes (the target accepts FLASH requests)" : "no") + "\n";
   if (f.bootMode) return out;
@@ -108,7 +110,9 @@ std::string ProbeText(const ProbeFindings& f) {
 
 std::string ProbeJson(const ProbeFindings& f) {
   JsonObject o;
-  o.Add("port", f.port).Add("baud", static_cast<int64_t>(f.baud));
+  o.Add("port", f.port);
+  if (!f.portLabel.empty()) o.Add("portName", f.portLabel);
+  o.Add("baud", static_cast<int64_t>(f.baud));
   if (f.targetType) o.Add("targetType", *f.targetType);
   o.Add("bootMode", f.bootMode);
   o.Add("cpuTypeMajor", Number(f.cpuTypeMajor)).Add("cpuTypeMinor", Number(f.cpuTypeMinor));
@@ -142,24 +146,39 @@ int RunProbe(const Options& o) {
       return kExitOutputFile;
     }
   }
+  RunPort port;
+  if (const std::string e = port.Prepare(o.port, o.portDevice); !e.empty()) {
+    CloseExchangeTrace();
+    std::fprintf(stderr, "%s\n", e.c_str());
+    return kExitOutputFile;
+  }
   ProbeWindow window(settings, descriptor.EZOMFTimeout, o.json);
   engine::CUpdateEngine engine(window, descriptor, settings,
                                o.traceFile.empty() ? engine::RealZvpApi() : TracedZvpApi());
-  engine.SetPortParameters(static_cast<uint8_t>(o.port), settings.GetConnectBaud(), settings.GetParity(),
+  engine.SetPortParameters(static_cast<uint8_t>(port.Number()), settings.GetConnectBaud(), settings.GetParity(),
                            static_cast<uint8_t>(settings.MTT), settings.GetStopBits());
   const int32_t found = engine.FindTarget();
   if (found != engine::kResultOk) {
     engine.CloseLink();
     CloseExchangeTrace();
     const engine::FailureTexts texts = engine::ComposeFailureTexts({found, engine.LastStepResult(), 0, 0, "", ""});
+    std::string detail;
+    if (const std::optional<serial::PortDiagnosis> problem = port.Diagnose(found)) {
+      detail = port.DetailFor(*problem, found);
+    }
     if (o.json) {
-      std::printf("%s\n", JsonObject().Add("result", found).Add("message", texts.message).Text().c_str());
+      JsonObject failure;
+      failure.Add("result", found).Add("message", texts.message);
+      if (!detail.empty()) failure.Add("detail", detail);
+      std::printf("%s\n", failure.Text().c_str());
     } else {
       std::fprintf(stderr, "%s\n", texts.message.c_str());
+      if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
     }
     return found;
   }
-  const ProbeFindings findings = Probe(engine, o.port);
+  ProbeFindings findings = Probe(engine, port.Number());
+  findings.portLabel = port.Label();
   engine.CloseLink();
   CloseExchangeTrace();
   std::printf("%s", o.json ? (ProbeJson(findings) + "\n").c_str() : ProbeText(findings).c_str());

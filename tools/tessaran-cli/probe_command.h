@@ -13,6 +13,7 @@ namespace cli {
 // What the probe learnt; a field is empty when the target did not answer it.
 struct ProbeFindings {
   int32_t port = 0;
+  std::string portLabel;  // how the user named the port, with where it leads
   uint32_t baud = 0;
   std::optional<std::string> targetType;
   bool bootMode = false;  // the target accepts FLASH requests now

@@ -26,11 +26,15 @@ std::string RunRecordJson(const RunRecord& r) {
                         .Add("sha256", f.sha256)
                         .Add("bytesRead", static_cast<int64_t>(f.bytesRead)));
   }
-  return JsonObject()
+  JsonObject problem;
+  for (const auto& [key, value] : r.portProblem) problem.Add(key, value);
+  JsonObject record;
+  record
       .Add("start", r.startTime)
       .Add("end", r.endTime)
       .Add("user", r.user)
       .Add("port", r.port)
+      .AddPath("portName", r.portName)
       .Add("rack", r.rack)
       .Add("slot", r.slot)
       .AddPath("dat", r.datPath)
@@ -44,8 +48,9 @@ std::string RunRecordJson(const RunRecord& r) {
       .Add("message", r.message)
       .Add("major", r.major)
       .Add("minor", r.minor)
-      .Add("detail", r.detail)
-      .Text();
+      .Add("detail", r.detail);
+  if (!r.portProblem.empty()) record.Add("portProblem", problem);
+  return record.Text();
 }
 
 bool WriteRunRecord(const std::string& path, const RunRecord& record) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -23,6 +24,7 @@ struct RunRecord {
   std::string endTime;
   std::string user;
   int32_t port = 0;
+  std::string portName;  // as the user named it: "COM3 -> /dev/serial/by-id/...", "/dev/ttyUSB0"
   int32_t rack = 0;
   int32_t slot = 0;
   std::string datPath;
@@ -39,6 +41,8 @@ struct RunRecord {
   std::optional<int32_t> minor;
   // What the message cannot tell (the password file's password refused, ...).
   std::string detail;
+  // Why the port failed, as JSON fields (empty when the port was not the cause).
+  std::vector<std::pair<std::string, std::string>> portProblem;
 };
 
 // The current time as "2026-12-13T01:02:03Z".

@@ -148,6 +148,12 @@ class JsonView : public RunView {
   void Notice(const std::string& text) override {
     Emit(JsonObject().Add("event", "notice").Add("text", text));
   }
+  void PortProblem(const std::vector<std::pair<std::string, std::string>>& fields) override {
+    JsonObject o;
+    o.Add("event", "port");
+    for (const auto& [key, value] : fields) o.Add(key, value);
+    Emit(o);
+  }
   void Finished(int32_t result, const engine::FailureTexts& texts, const std::string& detail) override {
     JsonObject o;
     const auto code = [&](int32_t value) { return texts.codesShown ? std::optional<int32_t>(value) : std::nullopt; };

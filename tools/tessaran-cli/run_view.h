@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/message_box.h"
 #include "engine/result_texts.h"
@@ -30,6 +32,10 @@ class RunView {
                         bool shownOnTerminal) = 0;
   // Something the command line itself says (abort requested, ...).
   virtual void Notice(const std::string& text) = 0;
+  // Why the serial port failed, as named fields (device, cause, ...), shown
+  // before Finished when the port was the cause. Text views show the
+  // detail line instead.
+  virtual void PortProblem(const std::vector<std::pair<std::string, std::string>>& /*fields*/) {}
   // `detail`: what the message cannot tell (empty if nothing).
   // `texts`: the message and the codes the failure display shows.
   virtual void Finished(int32_t result, const engine::FailureTexts& texts, const std::string& detail) = 0;

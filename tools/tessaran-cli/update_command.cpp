@@ -17,6 +17,7 @@
 #include "exit_codes.h"
 #include "image_hashes.h"
 #include "output_files.h"
+#include "run_port.h"
 #include "run_report.h"
 #include "run_signals.h"
 #include "run_view.h"
@@ -47,11 +48,12 @@ std::string CheckBaud(const char* option, const std::string& text, uint32_t maxB
          std::to_string(maxBaud) + " baud, the rates of the baud table)";
 }
 
-RunRecord StartRecord(const Options& o, const firmware::FirmwareDescriptor& d) {
+RunRecord StartRecord(const RunPort& port, const Options& o, const firmware::FirmwareDescriptor& d) {
   RunRecord r;
   r.startTime = UtcNow();
   r.user = ui::CurrentUserName();
-  r.port = o.port;
+  r.port = port.Number();
+  r.portName = port.Label();
   r.rack = o.rack.value_or(0);
   r.slot = o.slot.value_or(1);
   r.datPath = d.DATPath;
@@ -132,7 +134,13 @@ struct LastExchange {
 
 // Shows the end of the run and writes its report.
 void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const LastExchange& last,
-               const RunOutcome& run, const ImageHashes* hashes, RunRecord& record, RunView& view) {
+               RunOutcome& run, const ImageHashes* hashes, const RunPort& port, RunRecord& record,
+               RunView& view) {
+  if (const std::optional<serial::PortDiagnosis> problem = port.Diagnose(run.result)) {
+    record.portProblem = serial::DiagnosisFields(*problem);
+    view.PortProblem(record.portProblem);
+    if (run.detail.empty()) run.detail = port.DetailFor(*problem, run.result);
+  }
   engine::FailureTexts texts;
   if (run.result == 0) {
     texts.message = engine::SuccessText(d.CompletionMsg);
@@ -233,7 +241,14 @@ int RunUpdate(const Options& o) {
     return kExitOutputFile;
   }
 
-  RunRecord record = StartRecord(o, descriptor);
+  RunPort port;
+  if (const std::string e = port.Prepare(o.port, o.portDevice); !e.empty()) {
+    if (password) ::explicit_bzero(password->data(), password->size());
+    CloseExchangeTrace();
+    std::fprintf(stderr, "%s\n", e.c_str());
+    return kExitOutputFile;
+  }
+  RunRecord record = StartRecord(port, o, descriptor);
   const ViewKind kind = o.json ? ViewKind::Json : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal
                                                                           : ViewKind::Plain;
   auto view = MakeRunView(kind, {descriptor.TotalRecords, descriptor.TotalBytes}, stdout, stderr);
@@ -258,14 +273,15 @@ int RunUpdate(const Options& o) {
   RunOutcome run;
   {
     const RunSignalsBlocked blocked;
-    run.result = worker.Start(engine, window, descriptor, settings, o.port - 1);
+    run.result = worker.Start(engine, window, descriptor, settings, port.Number() - 1);
   }
   if (run.result == 0) run = ServeWorker(events, engine, prompts, *view);
   if (run.abandoned) {
     // Stopped while connecting: nothing was erased and nothing will be. The
     // worker may be waiting for the target; the port closes with the process.
     CloseExchangeTrace();
-    FinishRun(o, descriptor, LastExchange{}, run, nullptr, record, *view);
+    FinishRun(o, descriptor, LastExchange{}, run, nullptr, port, record, *view);
+    port.Release();
     std::fflush(nullptr);
     ::_exit(run.result);
   }
@@ -273,7 +289,7 @@ int RunUpdate(const Options& o) {
   CloseExchangeTrace();
   FinishRun(o, descriptor,
             {engine.LastStepResult(), engine.MajorStatus(), engine.MinorStatus(), engine.TargetType()},
-            run, hashes ? &*hashes : nullptr, record, *view);
+            run, hashes ? &*hashes : nullptr, port, record, *view);
   return run.result;
 }
 

@@ -49,6 +49,15 @@ extern "C" {
 #define ZVP_STOP_BITS_1_5 1
 #define ZVP_STOP_BITS_2 2
 
+/*
+ * The ports folder, which holds the symbolic links COM1, COM2, ... to serial
+ * devices: the folder named by the environment variable ZVP_PORTS_DIR when
+ * its value is an absolute path, else $XDG_CONFIG_HOME/zvp/ports (default
+ * $HOME/.config/zvp/ports). A program that lets its user name a device
+ * directly can link COM1 to it in a private folder and set ZVP_PORTS_DIR
+ * before it opens the link. The variable is read at every ZVP_OpenLink.
+ */
+
 /* Size of a mailbox in bytes. */
 #define ZVP_MAILBOX_SIZE 32
 
@@ -62,8 +71,8 @@ extern "C" {
 
 /*
  * Opens the link on serial port COM<n>, n being the low 8 bits of `port`.
- * COM<n> is the symbolic link $XDG_CONFIG_HOME/zvp/ports/COM<n> (default
- * $HOME/.config/zvp/ports/COM<n>) whenever that link exists; if its target is
+ * COM<n> is the symbolic link COM<n> in the ports folder whenever that link
+ * exists; if its target is
  * missing the port does not exist (there is no fall-back). Only when there is
  * no link, COM<n> is /dev/ttyS<n-1>. Only a terminal device is opened: a
  * regular file, FIFO, directory or /dev/null behind the name counts as a port

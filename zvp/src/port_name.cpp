@@ -33,7 +33,14 @@ std::string PortName(int32_t port) {
   return "COM" + std::to_string(static_cast<uint32_t>(port) & 0xFFu);
 }
 
-std::string PortsFolder() { return ConfigHome() + "/zvp/ports"; }
+std::string PortsFolder() {
+  // A program may name its own folder, for one run that uses a device the
+  // user named directly; only an absolute path is taken, so that the folder
+  // cannot depend on the working directory.
+  const char* chosen = std::getenv(kPortsDirVariable);
+  if (chosen != nullptr && chosen[0] == '/') return chosen;
+  return ConfigHome() + "/zvp/ports";
+}
 
 std::string ResolvePortDevice(int32_t port) {
   std::string mapped = PortsFolder() + "/" + PortName(port);

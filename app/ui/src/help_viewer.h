@@ -14,6 +14,7 @@ inline constexpr int kHelpContents = 0;
 inline constexpr int kHelpTopicPortSettings = 900;
 inline constexpr int kHelpTopicTimeoutSettings = 1000;
 inline constexpr int kHelpTopicUpdateStatus = 1100;
+inline constexpr int kHelpTopicSerialPorts = 1200;
 
 // The help file of the program at `executablePath`: "<its name>.html" in
 // the executable's directory (the build tree), else the same name in

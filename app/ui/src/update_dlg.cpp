@@ -12,15 +12,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <optional>
 
 #include "about_dlg.h"
 #include "app_resources.h"
 #include "artwork.h"
 #include "clickable_picture.h"
+#include "engine/update_result.h"
+#include "com_port_destinations.h"
 #include "help_viewer.h"
 #include "main_cues.h"
 #include "main_template.h"
 #include "native_path.h"
+#include "serial/com_route.h"
+#include "serial/port_diagnosis.h"
+#include "serial_ports_dlg.h"
 #include "settings_dlg.h"
 #include "ui_state.h"
 
@@ -126,6 +132,9 @@ void CUpdateDlg::InitDialog() {
   auto* about = new QAction(QString::fromUtf8(kAboutMenuText), this);
   connect(about, &QAction::triggered, this, &CUpdateDlg::OnAboutClicked);
   addAction(about);
+  serialPortsAction_ = new QAction(QString::fromUtf8(kSerialPortsMenuText), this);
+  connect(serialPortsAction_, &QAction::triggered, this, &CUpdateDlg::OnSerialPortsClicked);
+  addAction(serialPortsAction_);
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
   // The icons lie above their highlight frames, for painting and clicks.
@@ -133,6 +142,7 @@ void CUpdateDlg::InitDialog() {
   emfIcon_->raise();
 
   AddItems(*comPortList_, kComPortItems);
+  portDestinations_ = new ComPortDestinations(*comPortList_);
   AddItems(*rackList_, kRackItems);
   AddItems(*slotList_, kSlotItems);
   comPortList_->setCurrentIndex(0);
@@ -150,6 +160,22 @@ void CUpdateDlg::OnSettingsClicked() { settingsDlg_->exec(); }
 void CUpdateDlg::OnAboutClicked() {
   CAboutDlg about(resources_.animationFrames, this);
   about.exec();
+}
+
+void CUpdateDlg::OnSerialPortsClicked() {
+  CSerialPortsDlg dialog(comPortList_->count(), this);
+  connect(&dialog, &CSerialPortsDlg::mappingChanged, portDestinations_, &ComPortDestinations::Refresh);
+  connect(portDestinations_, &ComPortDestinations::adaptersChanged, &dialog, &CSerialPortsDlg::Refresh);
+  dialog.exec();
+}
+
+QString CUpdateDlg::PortFailureDetail(int32_t result) const {
+  const bool openFailed = result == engine::kResultPortNotOpened;
+  if (result == engine::kResultOk || result == engine::kResultAborted) return {};
+  const int number = comPortList_->currentIndex() + 1;
+  const std::optional<serial::PortDiagnosis> problem = serial::DiagnoseAfterFailure(number, openFailed);
+  if (!problem) return {};
+  return QString::fromStdString(serial::FailureDetail(serial::ComLabel(number), *problem, openFailed));
 }
 
 void CUpdateDlg::OnHelpRequested() { ShowHelp(kHelpContents); }

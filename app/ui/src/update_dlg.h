@@ -22,6 +22,7 @@
 #include "ui_state.h"
 #include "user_profile.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -34,6 +35,7 @@ namespace ui {
 
 struct AppResources;
 class CSettingsDlg;
+class ComPortDestinations;
 class MainWindowCues;
 
 class CUpdateDlg : public QDialog, public engine::WindowServices {
@@ -61,6 +63,14 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   bool ReleaseStillWhole();
   // The About item of the window's menu: the About box, modally.
   void OnAboutClicked();
+  // The Serial ports item of the window's menu: the adapters and the COM
+  // port mappings, modally.
+  void OnSerialPortsClicked();
+  // Why the COM port failed a run, for the status dialog: empty when the
+  // port was not the cause.
+  QString PortFailureDetail(int32_t result) const;
+  QAction* SerialPortsAction() const { return serialPortsAction_; }
+  ComPortDestinations& PortDestinations() { return *portDestinations_; }
   void OnAdvancedClicked();
   void OnDatIconClicked();
   void OnEmfIconClicked();
@@ -148,6 +158,9 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   QComboBox* rackList_ = nullptr;
   QComboBox* comPortList_ = nullptr;
   QPushButton* update_ = nullptr;
+  QAction* serialPortsAction_ = nullptr;
+  // Where each COM Port item leads; owned by the list.
+  ComPortDestinations* portDestinations_ = nullptr;
 
   int32_t uiState_ = UiStateUnset;
   bool rackSlotMode_ = true;

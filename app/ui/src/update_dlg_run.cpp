@@ -136,6 +136,7 @@ void CUpdateDlg::ShowUpdateFailure(int32_t result) {
   in.expectedTarget = descriptor_.Target;
   in.actualTarget = engine_.TargetType();
   CUpdateStatusDlg dialog(in, this);
+  dialog.SetDetail(PortFailureDetail(result));
   dialog.exec();
 }
 

@@ -139,6 +139,8 @@ void CUpdateDlg::SetUiState(int32_t state) {
     default:
       break;
   }
+  // The COM port links stay as they are while an update runs.
+  if (serialPortsAction_ != nullptr) serialPortsAction_->setEnabled(!IsUpdateRunning(state));
   descriptor_.NewlyLoaded = false;
 }
 

@@ -41,4 +41,8 @@ CUpdateStatusDlg::CUpdateStatusDlg(const engine::FailureInputs& inputs, QWidget*
   connect(help, &QShortcut::activated, this, [] { ShowHelp(kHelpTopicUpdateStatus); });
 }
 
+void CUpdateStatusDlg::SetDetail(const QString& detail) {
+  controls_.Get(idc::kFailureText)->setToolTip(detail);
+}
+
 }  // namespace ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include "dialog_template.h"
 #include "engine/result_texts.h"
@@ -24,6 +25,9 @@ class CUpdateStatusDlg : public QDialog {
   CUpdateStatusDlg(const engine::FailureInputs& inputs, QWidget* parent);
 
   const engine::FailureTexts& Texts() const { return texts_; }
+  // What the fixed texts cannot tell (why the COM port failed), shown as
+  // the failure text's tooltip so that the specified texts stay as they are.
+  void SetDetail(const QString& detail);
   QWidget* Control(int id) const { return controls_.Get(id); }
 
  private:

@@ -27,7 +27,15 @@ TEST(CliOptions, UsageAndValueErrorsHaveTheirCodes) {
       {{"update", "--dat", "f.dat", "--password", "x"}, kExitUsage},
       {{"check", "--dat", "f.dat", "--port", "2"}, kExitUsage},
       {{"update", "--dat", "f.dat", "--port", "0"}, kExitBadValue},
-      {{"update", "--dat", "f.dat", "--port", "COM2"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--port", "COM0"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--port", "COM256"}, kExitBadValue},
+      {{"update", "--dat", "f.dat", "--port", "no-such-adapter-if00"}, kExitBadValue},
+      {{"ports", "map", "COM2"}, kExitUsage},
+      {{"ports", "map", "COM0", "/dev/ttyUSB0"}, kExitBadValue},
+      {{"ports", "unmap", "COM2", "extra"}, kExitUsage},
+      {{"ports", "erase"}, kExitUsage},
+      {{"ports", "--dat", "f.dat"}, kExitUsage},
+      {{"ports", "--json"}, 0},
       {{"update", "--dat", "f.dat", "--parity", "mark"}, kExitBadValue},
       {{"update", "--dat", "f.dat", "--stop-bits", "1.5"}, kExitBadValue},
       {{"update", "--dat", "f.dat", "--connect-baud", "fast"}, kExitBadValue},
@@ -50,6 +58,36 @@ TEST(CliOptions, UsageAndValueErrorsHaveTheirCodes) {
   EXPECT_EQ(o.parityIndex, 2);
   EXPECT_EQ(o.stopBitsIndex, 1);
   EXPECT_EQ(o.connectBaud, "auto");
+}
+
+TEST(CliOptions, PortIsANumberAComNameOrADevice) {
+  const struct {
+    const char* value;
+    int32_t port;
+    const char* device;
+  } cases[] = {
+      {"7", 7, ""},
+      {"COM12", 12, ""},
+      {"com3", 3, ""},
+      {"/dev/ttyUSB0", 1, "/dev/ttyUSB0"},
+      {"/dev/serial/by-id/usb-Maker_Adapter-if00-port0", 1,
+       "/dev/serial/by-id/usb-Maker_Adapter-if00-port0"},
+      {"null", 1, "/dev/null"},  // a bare name found in /dev
+  };
+  for (const auto& c : cases) {
+    Options o;
+    ASSERT_EQ(ParseOptions({"update", "--dat", "a.dat", "--port", c.value}, o).exitCode, 0) << c.value;
+    EXPECT_EQ(o.port, c.port) << c.value;
+    EXPECT_EQ(o.portDevice, c.device) << c.value;
+  }
+  Options o;
+  ASSERT_EQ(ParseOptions({"ports", "map", "com4", "/dev/ttyUSB1"}, o).exitCode, 0);
+  EXPECT_EQ(o.portsAction, PortsAction::Map);
+  EXPECT_EQ(o.mapNumber, 4);
+  EXPECT_EQ(o.mapDevice, "/dev/ttyUSB1");
+  ASSERT_EQ(ParseOptions({"ports", "unmap", "COM9"}, o).exitCode, 0);
+  EXPECT_EQ(o.portsAction, PortsAction::Unmap);
+  EXPECT_EQ(o.mapNumber, 9);
 }
 
 TEST(CliSettings, ValuesAreCheckedAsTheSettingsDialogChecksThem) {

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cwchar>
@@ -316,7 +317,8 @@ TEST_F(CliUpdateTest, PortsShowsTheMappedPseudoTerminalAndWhoHoldsIt) {
   int32_t id = -1;
   ASSERT_EQ(ZVP_OpenLink(&id, kPort, 19200, 8, 1, 0), 0);
   o = RunCli({"ports"});
-  EXPECT_THAT(o.out, ::testing::ContainsRegex("COM6 .* in use by another process"));
+  // The holder is named: this test's own process.
+  EXPECT_THAT(o.out, ::testing::ContainsRegex("COM6 .* in use by process " + std::to_string(::getpid()) + " "));
   ZVP_CloseLink(id);
 }
 
