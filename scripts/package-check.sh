@@ -88,8 +88,12 @@ for _ in $(seq 50); do [ -e "$XDG_CONFIG_HOME/zvp/ports/COM7" ] && break; sleep 
 "$bin/tessaran-cli" update --dat "$work/release/firmware.dat" --port 7
 kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true; sim_pid=""
 
-echo "== tessaran on the offscreen platform"
-QT_QPA_PLATFORM=offscreen "$bin/tessaran" > "$work/ui.log" 2>&1 &
+echo "== tessaran --version and --help, without a display"
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin/tessaran" --version
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin/tessaran" --help | head -n 1
+
+echo "== tessaran on the offscreen platform, given the release"
+QT_QPA_PLATFORM=offscreen "$bin/tessaran" "$work/release" > "$work/ui.log" 2>&1 &
 ui_pid=$!
 sleep 3
 if ! kill -0 "$ui_pid" 2>/dev/null; then

@@ -139,6 +139,7 @@ void CUpdateDlg::SetUiState(int32_t state) {
     default:
       break;
   }
+  if (state == UiNotReady || state == UiReady) ShowBasicLookup();
   descriptor_.NewlyLoaded = false;
 }
 
