@@ -71,7 +71,7 @@ class CuesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { ApplyDialogLook(*qApp); }
+  void initTestCase() { IntroduceToDesktop(*qApp); }
 
   void iconImagesEnablingAndTooltipsFollowTheFiles() {
     Sandbox box;

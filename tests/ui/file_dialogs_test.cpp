@@ -74,7 +74,7 @@ class FileDialogsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { ApplyDialogLook(*qApp); }
+  void initTestCase() { IntroduceToDesktop(*qApp); }
 
   void filtersInQtForm() {
     QCOMPARE(QtNameFilters(kDatFilter), QStringList({"DAT Files (*.dat)", "All Files (*)"}));

@@ -57,7 +57,7 @@ class HelpTest : public QObject {
 
  private slots:
   void initTestCase() {
-    ApplyDialogLook(*qApp);
+    IntroduceToDesktop(*qApp);
     SetHelpFile(QStringLiteral(TESSARAN_HELP_SOURCE));
   }
   void cleanup() { QuitHelp(); }

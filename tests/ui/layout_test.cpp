@@ -104,7 +104,7 @@ class LayoutTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { ApplyDialogLook(*qApp); }
+  void initTestCase() { IntroduceToDesktop(*qApp); }
 
   void mainWindowInBothModesAndWithTheLongestTexts() {
     ui_test::Sandbox box;

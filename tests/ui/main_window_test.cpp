@@ -60,7 +60,7 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { ApplyDialogLook(*qApp); }
+  void initTestCase() { IntroduceToDesktop(*qApp); }
 
   void startsNotReadyWithoutFirmwareInBasicMode() {
     Sandbox box;

@@ -66,7 +66,7 @@ class ProgressTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { ApplyDialogLook(*qApp); }
+  void initTestCase() { IntroduceToDesktop(*qApp); }
 
   void percentRoundsHalfUp_data() {
     QTest::addColumn<uint>("records");

@@ -3,9 +3,11 @@
 // saves the window when idle, during a transfer and with a failure dialog;
 // then in Advanced mode with a blinking frame and a tooltip, the settings
 // dialog on both tabs, the About box, the Serial ports dialog, the help window, and a sheet of the
-// program's pictures at the scale it runs at.
+// program's pictures at the scale it runs at. With "dark" it takes the main
+// window, Advanced mode, the settings and the About box on a dark desktop
+// palette instead.
 //
-//   ui_screenshot_tour <output directory> [file name suffix]
+//   ui_screenshot_tour <output directory> [file name suffix] [dark]
 //
 // Run it on a real display server (scripts/screenshots.sh uses Xvfb); the
 // desktop scale comes from the environment (QT_SCALE_FACTOR).
@@ -192,17 +194,64 @@ zvpsim::Scenario PacedTarget() {
   return s;
 }
 
+// A whole update, the picture taken part-way through the transfer, then a
+// failed one with its dialog.
+bool ShootRuns(CUpdateDlg& dlg, std::unique_ptr<zvpsim::Simulator>& target, const QString& out,
+               const QString& suffix) {
+  bool ok = true;
+  std::string error;
+  // A whole update; the picture is taken part-way through the transfer.
+  ui_test::ModalAnswerer answerer;
+  answerer.ThenAnswer(QMessageBox::Yes);
+  QTest::mouseClick(dlg.Control(idc::kUpdate), Qt::LeftButton);
+  ok &= ui_test::WaitFor([&] { return dlg.UiState() == UiTransferring && PercentShown(dlg) >= 40; },
+                         kRunTimeoutMs);
+  ok &= Save(GrabScreen(Around(dlg)), out, QStringLiteral("main-transfer"), suffix);
+  ok &= ui_test::WaitFor([&] { return answerer.AllStepsDone() && dlg.UiState() == UiReady; },
+                         kRunTimeoutMs);
+
+  // A failure: the target refuses the tenth record.
+  target.reset();
+  zvpsim::Scenario failing = PacedTarget();
+  zvpsim::Fault fault;
+  fault.kind = zvpsim::FaultKind::kErrorReply;
+  fault.record = 10;
+  fault.major = 19;
+  fault.minor = 0xFD;
+  failing.faults.push_back(fault);
+  target = std::make_unique<zvpsim::Simulator>(failing);
+  if (target->Start(kComPort, &error) != 0) {
+    std::fprintf(stderr, "stand-in target: %s\n", error.c_str());
+    return false;
+  }
+  bool shot = false;
+  answerer.Then([&](QWidget* modal) {
+    QTest::qWait(300);
+    shot = Save(GrabScreen(Around(dlg).united(Around(*modal))), out,
+                QStringLiteral("failure-dialog"), suffix);
+    qobject_cast<QDialog*>(modal)->accept();
+  });
+  QTest::mouseClick(dlg.Control(idc::kUpdate), Qt::LeftButton);
+  ok &= ui_test::WaitFor([&] { return answerer.AllStepsDone() && dlg.UiState() == UiReady; },
+                         kRunTimeoutMs);
+  ok &= shot && answerer.Unexpected().isEmpty();
+
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <output directory> [suffix]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <output directory> [suffix] [dark]\n", argv[0]);
     return 2;
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-  ApplyDialogLook(application);
+  const bool dark = argc > 3 && QByteArray(argv[3]) == "dark";
+  IntroduceToDesktop(application);
+  if (dark) QApplication::setPalette(ui_test::DarkDesktopPalette());
 
   ui_test::Sandbox box;
   ui_test::WriteRelease(box.Work(), {.emfs = 2,
@@ -229,48 +278,15 @@ int main(int argc, char** argv) {
   QTest::qWait(300);
   ok &= Save(GrabScreen(Around(dlg)), out, QStringLiteral("main-idle"), suffix);
 
-  // A whole update; the picture is taken part-way through the transfer.
-  ui_test::ModalAnswerer answerer;
-  answerer.ThenAnswer(QMessageBox::Yes);
-  QTest::mouseClick(dlg.Control(idc::kUpdate), Qt::LeftButton);
-  ok &= ui_test::WaitFor([&] { return dlg.UiState() == UiTransferring && PercentShown(dlg) >= 40; },
-                         kRunTimeoutMs);
-  ok &= Save(GrabScreen(Around(dlg)), out, QStringLiteral("main-transfer"), suffix);
-  ok &= ui_test::WaitFor([&] { return answerer.AllStepsDone() && dlg.UiState() == UiReady; },
-                         kRunTimeoutMs);
-
-  // A failure: the target refuses the tenth record.
-  target.reset();
-  zvpsim::Scenario failing = PacedTarget();
-  zvpsim::Fault fault;
-  fault.kind = zvpsim::FaultKind::kErrorReply;
-  fault.record = 10;
-  fault.major = 19;
-  fault.minor = 0xFD;
-  failing.faults.push_back(fault);
-  target = std::make_unique<zvpsim::Simulator>(failing);
-  if (target->Start(kComPort, &error) != 0) {
-    std::fprintf(stderr, "stand-in target: %s\n", error.c_str());
-    return 1;
-  }
-  bool shot = false;
-  answerer.Then([&](QWidget* modal) {
-    QTest::qWait(300);
-    shot = Save(GrabScreen(Around(dlg).united(Around(*modal))), out,
-                QStringLiteral("failure-dialog"), suffix);
-    qobject_cast<QDialog*>(modal)->accept();
-  });
-  QTest::mouseClick(dlg.Control(idc::kUpdate), Qt::LeftButton);
-  ok &= ui_test::WaitFor([&] { return answerer.AllStepsDone() && dlg.UiState() == UiReady; },
-                         kRunTimeoutMs);
-  ok &= shot && answerer.Unexpected().isEmpty();
-
+  if (!dark) ok &= ShootRuns(dlg, target, out, suffix);
   ok &= ShootAdvanced(dlg, box, out, suffix);
   ok &= ShootSettings(dlg, out, suffix);
   ok &= ShootAbout(dlg, out, suffix);
-  ok &= ShootSerialPorts(dlg, target->DevicePath(), out, suffix);
-  ok &= ShootHelp(out, suffix);
-  ok &= SaveArtworkSheet(out, suffix);
+  if (!dark) {
+    ok &= ShootSerialPorts(dlg, target->DevicePath(), out, suffix);
+    ok &= ShootHelp(out, suffix);
+    ok &= SaveArtworkSheet(out, suffix);
+  }
   dlg.close();
   return ok ? 0 : 1;
 }

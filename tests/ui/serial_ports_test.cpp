@@ -74,7 +74,7 @@ class SerialPortsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { ApplyDialogLook(*qApp); }
+  void initTestCase() { IntroduceToDesktop(*qApp); }
 
   void comPortItemsStillReadComAndShowWhereTheyLead() {
     ui_test::Sandbox box;

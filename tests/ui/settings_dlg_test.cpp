@@ -84,7 +84,7 @@ class SettingsDlgTest : public QObject {
 
  private slots:
   void initTestCase() {
-    ApplyDialogLook(*qApp);
+    IntroduceToDesktop(*qApp);
     SetHelpFile(QStringLiteral(TESSARAN_HELP_SOURCE));
   }
   void cleanup() { QuitHelp(); }

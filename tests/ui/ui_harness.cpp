@@ -162,6 +162,33 @@ void ModalAnswerer::Poll() {
   }
 }
 
+QPalette LightDesktopPalette() {
+  QPalette p(QColor(0xEF, 0xEF, 0xEF), QColor(0xF6, 0xF6, 0xF6));
+  p.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+  p.setColor(QPalette::ButtonText, QColor(0x20, 0x20, 0x20));
+  p.setColor(QPalette::Text, QColor(0x20, 0x20, 0x20));
+  p.setColor(QPalette::Base, Qt::white);
+  return p;
+}
+
+QPalette DarkDesktopPalette() {
+  const QColor text(0xEE, 0xEE, 0xEE);
+  QPalette p(QColor(0x35, 0x35, 0x35), QColor(0x2B, 0x2B, 0x2B));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text,
+                                   QPalette::BrightText, QPalette::ToolTipText}) {
+    p.setColor(role, text);
+  }
+  p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+  p.setColor(QPalette::AlternateBase, QColor(0x2B, 0x2B, 0x2B));
+  p.setColor(QPalette::ToolTipBase, QColor(0x1E, 0x1E, 0x1E));
+  p.setColor(QPalette::Highlight, QColor(0x3D, 0x7A, 0xD6));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+  }
+  return p;
+}
+
 const ui::AppResources& Resources() {
   static const ui::AppResources resources = ui::LoadAppResources();
   return resources;

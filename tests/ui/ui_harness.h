@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
@@ -108,6 +109,10 @@ class ModalAnswerer {
   std::vector<SeenBox> boxes_;
   QStringList unexpected_;
 };
+
+// The palettes a light and a dark desktop theme hand the program.
+QPalette LightDesktopPalette();
+QPalette DarkDesktopPalette();
 
 // Loads the cursors and frames once for the whole test program.
 const ui::AppResources& Resources();

@@ -100,7 +100,7 @@ class UpdateFlowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { ApplyDialogLook(*qApp); }
+  void initTestCase() { IntroduceToDesktop(*qApp); }
 
   void aWholeUpdateAndYesKeepsTheWindowReady() {
     Rig rig(zvpsim::Scenario{}, {.emfs = 2, .records = 12, .recordSize = 300});

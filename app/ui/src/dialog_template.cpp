@@ -104,11 +104,11 @@ QWidget* MakeControl(const ControlEntry& entry, QWidget* parent, const QRect& re
     case ControlKind::ClickablePicture:
       return MakePicture(entry, parent, rect.size());
     case ControlKind::BlackFrame: {
+      // Drawn in the palette's text colour, as a window frame colour would
+      // be: black on a light desktop, light on a dark one, so a highlight
+      // stays visible either way.
       auto* frame = new QFrame(parent);
       frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-      QPalette palette = frame->palette();
-      palette.setColor(QPalette::WindowText, Qt::black);
-      frame->setPalette(palette);
       return frame;
     }
     case ControlKind::ProgressBar: {

@@ -74,6 +74,10 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   void OnAdvancedClicked();
   void OnDatIconClicked();
   void OnEmfIconClicked();
+  // A release given to the program: a DAT file, or a folder with its
+  // firmware.dat. Switches to Advanced mode and takes the file as the DAT
+  // icon's dialog would, with the same checks and messages.
+  void OpenRelease(const QString& path);
 
   // --- engine::WindowServices -------------------------------------------------
   void PostUpdateMessage(engine::PostedMessage message) override;
@@ -113,6 +117,12 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   void ApplyRackSlotMode(bool indirect, bool relayout);
   void FillRackSlotLists(bool indirect);
   void SetReadyOrNotReady();
+  // The state after a DAT file was taken (chosen: by the user, so missing
+  // EMF files are asked for at once).
+  void SetStateForDat(bool chosen);
+  // The target field's tooltip: in basic mode without a whole release, where
+  // the program looked for it.
+  void ShowBasicLookup();
   void SetCountersIdle();
   void FocusHelpIfNone();
   void SetCloseAllowed(bool allowed);

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 
 #include "file_dialogs.h"
 #include "firmware/firmware_paths.h"
+#include "firmware/selection_messages.h"
 #include "main_cues.h"
 #include "main_template.h"
 #include "message_boxes.h"
@@ -25,6 +28,23 @@ constexpr const char* kNoEmfFilesText =
     "EMF files\ncannot be found in the same directory.\n\nValid EMF files must be selected "
     "before\nthe firmware update process can continue.\n\nPlease select the proper EMF files "
     "...\n";
+
+// Where basic mode looked, shown as the target field's tooltip.
+constexpr const char* kNoDatLookup =
+    "No firmware.dat in %1 (the folder Tessaran was started in).\n"
+    "Start Tessaran in the release's folder, give it the release (tessaran FOLDER),\n"
+    "or tick Advanced and choose the DAT file.";
+constexpr const char* kNoEmfLookup =
+    "firmware.dat in %1 names EMF files that are not all there, or not whole.\n"
+    "Copy the whole release into that folder, or tick Advanced and choose the files.";
+
+// The DAT file of a release given as a file or as the folder that holds it.
+QString ReleaseDatPath(const QString& path) {
+  const QFileInfo given(path);
+  const QString absolute = given.absoluteFilePath();
+  if (!given.isDir()) return absolute;
+  return QDir(absolute).filePath(QString::fromUtf8(kBasicDatName));
+}
 
 // Shows the wait cursor while it lives.
 class WaitCursor {
@@ -86,6 +106,58 @@ void CUpdateDlg::OnAdvancedClicked() {
   SetReadyOrNotReady();
 }
 
+void CUpdateDlg::OpenRelease(const QString& path) {
+  if (!filesSelectable_) return;
+  if (!IsAdvanced()) {
+    savedAdvancedDatPath_.clear();
+    savedAdvancedEmfDir_.clear();
+    advanced_->setChecked(true);
+    ApplyAdvancedLayout();
+  }
+  const QString datPath = ReleaseDatPath(path);
+  const std::string file = ToNativePath(datPath);
+  {
+    WaitCursor wait;
+    descriptor_.Parse(file);
+    descriptor_.CheckEmfFiles(firmware::DirectoryPart(file));
+  }
+  if (!descriptor_.IsValid) {
+    // As the DAT dialog refuses a file, with the path below the fixed text:
+    // a name typed on the command line may simply be wrong.
+    SetUiState(UiNotReady);
+    ShowPlainMessageBox(this, QString::fromUtf8(firmware::kFileErrorCaption),
+                        QString::fromStdString(firmware::InvalidDatFileText()),
+                        QMessageBox::Warning, QMessageBox::Ok, datPath);
+    return;
+  }
+  SetStateForDat(true);
+}
+
+void CUpdateDlg::SetStateForDat(bool chosen) {
+  if (!descriptor_.IsValid) {
+    SetUiState(UiNotReady);
+  } else if (descriptor_.EmfsValid) {
+    SetUiState(UiReady);
+  } else if (chosen) {
+    SetUiState(UiNotReady);
+    ShowPlainMessageBox(this, QString::fromUtf8(kEmfErrorCaption), QString::fromUtf8(kNoEmfFilesText),
+                   QMessageBox::Information, QMessageBox::Ok);
+    OnEmfIconClicked();
+  } else {
+    SetUiState(UiNotReady);
+  }
+}
+
+void CUpdateDlg::ShowBasicLookup() {
+  QString where;
+  if (!IsAdvanced() && !descriptor_.IsValid) {
+    where = QString::fromUtf8(kNoDatLookup);
+  } else if (!IsAdvanced() && !descriptor_.EmfsValid) {
+    where = QString::fromUtf8(kNoEmfLookup);
+  }
+  targetText_->setToolTip(where.isEmpty() ? where : where.arg(FromNativePath(workDir_)));
+}
+
 void CUpdateDlg::OnDatIconClicked() {
   if (!filesSelectable_) return;
   CDatFileDialog dialog(descriptor_, this);
@@ -99,18 +171,7 @@ void CUpdateDlg::OnDatIconClicked() {
     descriptor_.Parse(datPath);
     descriptor_.CheckEmfFiles(emfDir);
   }
-  if (!descriptor_.IsValid) {
-    SetUiState(UiNotReady);
-  } else if (descriptor_.EmfsValid) {
-    SetUiState(UiReady);
-  } else if (chosen) {
-    SetUiState(UiNotReady);
-    ShowPlainMessageBox(this, QString::fromUtf8(kEmfErrorCaption), QString::fromUtf8(kNoEmfFilesText),
-                   QMessageBox::Information, QMessageBox::Ok);
-    OnEmfIconClicked();
-  } else {
-    SetUiState(UiNotReady);
-  }
+  SetStateForDat(chosen);
 }
 
 void CUpdateDlg::OnEmfIconClicked() {

@@ -141,6 +141,7 @@ void CUpdateDlg::SetUiState(int32_t state) {
   }
   // The COM port links stay as they are while an update runs.
   if (serialPortsAction_ != nullptr) serialPortsAction_->setEnabled(!IsUpdateRunning(state));
+  if (state == UiNotReady || state == UiReady) ShowBasicLookup();
   descriptor_.NewlyLoaded = false;
 }
 

@@ -1,16 +1,15 @@
 #include "updater_app.h"
 
 #include <QApplication>
-#include <QPalette>
-#include <QStyleFactory>
 
+#include "program_version.h"
 #include "update_dlg.h"
 
 namespace ui {
 namespace {
 
-const QColor kDialogGrey(192, 192, 192);
-constexpr const char* kControlStyle = "Fusion";
+// The desktop entry's base name, so that the desktop finds its icon.
+constexpr const char* kDesktopFileName = "tessaran";
 
 }  // namespace
 
@@ -23,23 +22,13 @@ AppResources LoadAppResources() {
   return r;
 }
 
-void ApplyDialogLook(QApplication& application) {
-  if (QStyle* style = QStyleFactory::create(QLatin1String(kControlStyle))) {
-    application.setStyle(style);
-  }
-  // A palette generated from the grey, so that the lighter and darker shades
-  // of the edges and the greyed text of disabled controls follow it.
-  QPalette palette(kDialogGrey);
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::WindowText, Qt::black);
-    palette.setColor(group, QPalette::ButtonText, Qt::black);
-    palette.setColor(group, QPalette::Text, Qt::black);
-  }
-  application.setPalette(palette);
+void IntroduceToDesktop(QApplication& application) {
+  application.setApplicationVersion(QString::fromUtf8(kProgramVersion));
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
 }
 
 CUpdaterApp::CUpdaterApp(QApplication& application) {
-  ApplyDialogLook(application);
+  IntroduceToDesktop(application);
   resources_ = LoadAppResources();
 }
 
@@ -48,6 +37,12 @@ CUpdaterApp::~CUpdaterApp() = default;
 int CUpdaterApp::Run() {
   auto dialog = std::make_unique<CUpdateDlg>(resources_);
   mainDialog = dialog.get();
+  if (!releasePath_.isEmpty()) {
+    // Once the window is up, so that its messages have it as their parent.
+    QMetaObject::invokeMethod(
+        dialog.get(), [window = dialog.get(), path = releasePath_] { window->OpenRelease(path); },
+        Qt::QueuedConnection);
+  }
   dialog->exec();
   mainDialog = nullptr;
   dialog.reset();

@@ -2,6 +2,7 @@
 // the main window modally and ends the program when it closes.
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "app_resources.h"
@@ -12,18 +13,22 @@ namespace ui {
 
 class CUpdateDlg;
 
-// The dialog colours: light grey (192, 192, 192) behind black text, on the
-// style that draws the standard controls with their three-dimensional
-// edges.
-void ApplyDialogLook(QApplication& application);
+// Names the program to the desktop (its desktop entry, its version). The
+// style and the colours are the desktop's own, from Qt's platform theme: a
+// dark desktop gets a dark window.
+void IntroduceToDesktop(QApplication& application);
 
 class CUpdaterApp {
  public:
-  // The dialog look, the cursors and the animation frames.
+  // The program's name on the desktop, the cursors and the animation frames.
   explicit CUpdaterApp(QApplication& application);
   ~CUpdaterApp();
   CUpdaterApp(const CUpdaterApp&) = delete;
   CUpdaterApp& operator=(const CUpdaterApp&) = delete;
+
+  // A release (a DAT file or the folder of its firmware.dat) for the main
+  // window to open in Advanced mode once it shows.
+  void OpenOnStart(const QString& releasePath) { releasePath_ = releasePath; }
 
   // Creates the main window, runs it until it closes and destroys it.
   // Returns the program's exit status.
@@ -36,6 +41,7 @@ class CUpdaterApp {
 
  private:
   AppResources resources_;
+  QString releasePath_;
 };
 
 }  // namespace ui
