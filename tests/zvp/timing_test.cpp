@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 using TimingTest = OpenFakeLink;
 
 TEST_F(TimingTest, AttachFrameFollowsOneBreakAndIdleLine) {
-  port_.Feed(AttachReply({}));
+  port_.FeedAt(460, AttachReply({}));
   EXPECT_EQ(ZVP_Connect(linkId_, 1, nullptr, nullptr), 0);
   EXPECT_THAT(port_.Log(), ElementsAre("@0 break on", "@350 break off", "@450 purge input",
                                        "@450 write 24"));
