@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "line_codes.h"
+#include "line_pacer.h"
 #include "port_link.h"
 #include "pty_line.h"
 #include "server.h"
@@ -71,6 +72,7 @@ bool Simulator::Impl::StartUp(int port, std::string& error) {
   io->SetSettings(scenario.line);
   io->SetPacing(scenario.pacing);
   thread = std::thread([this] {
+    if (scenario.pacing) UseFinestTimerSlack();
     Server server({scenario, *model, stateMutex, trace, *io, [this] { HangUp(); }});
     server.Run();
   });
