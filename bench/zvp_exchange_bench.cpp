@@ -33,8 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPort = 9;
 constexpr std::size_t kTextSize = 16400;
 constexpr uint16_t kChunkField = kTextSize + 8;
-constexpr int kRounds = 200;
-constexpr int kRepeats = 5;   // measurements of each kind; the best counts
+constexpr int kRounds = 1000;
+constexpr int kRepeats = 7;   // measurements of each kind, taken in turns; the best counts
 constexpr int kRequestTemplate = 12;  // a request that carries text
 constexpr uint8_t kReplyType = 0x94;
 
