@@ -3,10 +3,13 @@
 // against the line's limit for the same work (the bytes that must cross the
 // wire at the line's byte time, plus the waits the protocol and the engine
 // prescribe). Then the updater's CPU time per MiB of firmware over an
-// unpaced pseudo-terminal. Goal: within 2 % of the limit at both rates.
-// Exit status: 0, 1 when a run failed, 2 when the goal was missed.
+// unpaced pseudo-terminal. Goal: within 1 % of the limit at both rates.
+// Without an argument it runs data records of 1024 and of 256 bytes and ends
+// with a table of the four ratios. Everything happens in a private,
+// temporary ports folder. Exit status: 0, 1 when a run failed, 2 when the
+// goal was missed.
 //
-//   update-bench [RECORD_SIZE]   data records of RECORD_SIZE bytes (default 1024)
+//   update-bench [RECORD_SIZE]   data records of RECORD_SIZE bytes only
 #include <stdlib.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "firmware/emf_format.h"
 #include "release_plan.h"
@@ -22,12 +26,12 @@
 namespace {
 
 constexpr int kPort = 9;  // COM9 of the benchmark's own ports folder
-constexpr double kGoalRatio = 1.02;
+constexpr double kGoalRatio = 1.01;
 constexpr uint32_t kKiB = 1024;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 // Sizes that keep the whole benchmark near a minute and a half.
-constexpr uint32_t kDefaultRecordSize = 1024;
+constexpr uint32_t kDefaultRecordSizes[] = {1024, 256};
 constexpr bench::UpdateRunPlan kPacedRuns[] = {
     {.baud = 19200, .paced = true, .firmwareBytes = 64 * kKiB},
     {.baud = 115200, .paced = true, .firmwareBytes = 256 * kKiB},
@@ -119,12 +123,32 @@ bool RunCpuRuns(bench::UpdateRunPlan plan, const std::string& workDir) {
   return true;
 }
 
+// One paced ratio for the closing table.
+struct RatioRow {
+  uint32_t baud = 0;
+  uint32_t recordSize = 0;
+  double ratio = 0;  // 0: no figure
+};
+
+void PrintRatioTable(const std::vector<RatioRow>& rows) {
+  std::printf("\nWhole update / line limit (goal <= %.2f)\n", kGoalRatio);
+  std::printf("  %8s %12s %10s %6s\n", "baud", "record size", "ratio", "goal");
+  for (const RatioRow& r : rows) {
+    if (r.ratio == 0) {
+      std::printf("  %8u %10u B %10s %6s\n", r.baud, r.recordSize, "failed", "-");
+    } else {
+      std::printf("  %8u %10u B %10.4f %6s\n", r.baud, r.recordSize, r.ratio,
+                  r.ratio <= kGoalRatio ? "met" : "NOT");
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint32_t recordSize = kDefaultRecordSize;
-  if (argc > 1) recordSize = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
-  if (argc > 2 || recordSize < kMinRecordSize || recordSize > kMaxRecordSize) {
+  std::vector<uint32_t> recordSizes(std::begin(kDefaultRecordSizes), std::end(kDefaultRecordSizes));
+  if (argc > 1) recordSizes = {static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10))};
+  if (argc > 2 || recordSizes[0] < kMinRecordSize || recordSizes[0] > kMaxRecordSize) {
     std::fprintf(stderr, "usage: update-bench [RECORD_SIZE]  (%u to %u)\n", kMinRecordSize,
                  kMaxRecordSize);
     return 1;
@@ -135,19 +159,26 @@ int main(int argc, char** argv) {
   std::printf("Whole update against zvp-sim: measured time against the line's limit\n");
 
   int status = 0;
-  for (bench::UpdateRunPlan plan : kPacedRuns) {
-    plan.recordSize = recordSize;
-    const bench::UpdateRunReport r = bench::RunUpdate(plan, workDir, kPort);
-    if (!r.ok) {
-      std::printf("\nPaced at %u baud: no figures: %s\n", plan.baud, r.problem.c_str());
-      status = 1;
-      continue;
+  std::vector<RatioRow> rows;
+  for (const uint32_t recordSize : recordSizes) {
+    for (bench::UpdateRunPlan plan : kPacedRuns) {
+      plan.recordSize = recordSize;
+      RatioRow row{plan.baud, recordSize, 0};
+      const bench::UpdateRunReport r = bench::RunUpdate(plan, workDir, kPort);
+      if (!r.ok) {
+        std::printf("\nPaced at %u baud: no figures: %s\n", plan.baud, r.problem.c_str());
+        status = 1;
+      } else {
+        row.ratio = r.measuredMs / r.tally.LimitMs();
+        if (!PrintPacedRun(plan, r)) status = status == 0 ? 2 : status;
+      }
+      rows.push_back(row);
     }
-    if (!PrintPacedRun(plan, r)) status = status == 0 ? 2 : status;
   }
   bench::UpdateRunPlan cpuPlan = kCpuRun;
-  cpuPlan.recordSize = recordSize;
+  cpuPlan.recordSize = recordSizes[0];
   if (!RunCpuRuns(cpuPlan, workDir)) status = 1;
+  PrintRatioTable(rows);
   std::error_code ec;
   std::filesystem::remove_all(workDir, ec);
   return status;

@@ -69,12 +69,16 @@ void SettingsFor(const UpdateRunPlan& plan, engine::ConnectionSettings& settings
   settings.StopBitsIndex = kOneStopBit;
 }
 
+// StoreRecord's request mailbox: the record's length, low byte first.
+constexpr std::size_t kStoreLengthOffset = 18;
+
 // The store requests and their text as the target's trace has them.
 void CountStores(const zvpsim::Simulator& sim, UpdateRunReport& r) {
   for (const zvpsim::TraceEntry& e : sim.Trace()) {
     if (e.request != zvpsim::Request::kStoreRecord) continue;
     ++r.targetStores;
-    r.targetStoreBytes += e.text.size();
+    r.targetStoreBytes += static_cast<uint32_t>(e.mailbox[kStoreLengthOffset] |
+                                                (e.mailbox[kStoreLengthOffset + 1] << 8));
   }
 }
 
@@ -108,6 +112,7 @@ UpdateRunReport RunUpdate(const UpdateRunPlan& plan, const std::string& workDir,
   ::setenv("XDG_CONFIG_HOME", workDir.c_str(), 1);
   const zvpsim::Scenario scenario = ScenarioFor(plan);
   zvpsim::Simulator sim(scenario);
+  sim.SetHistory(zvpsim::History::kNoRecordBytes);
   if (sim.Start(port, &report.problem) != 0) return report;
 
   engine::ConnectionSettings settings;

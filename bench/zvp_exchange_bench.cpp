@@ -4,9 +4,11 @@
 // calls per chunk, through a counting wrapper around the system port table.
 // Both are measured several times, in turn, and the best time of each is
 // kept, so that other work on the machine disturbs the ratio less. Every
-// pseudo-terminal is mapped in a private, temporary ports folder (PtyTarget
-// points XDG_CONFIG_HOME at one), never in the user's.
+// pseudo-terminal is mapped in a private, temporary ports folder: main points
+// XDG_CONFIG_HOME at one before the library is used, and PtyTarget at a fresh
+// one for each pseudo-terminal; the user's own port links are never touched.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "port_io.h"
@@ -29,8 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPort = 9;
 constexpr std::size_t kTextSize = 16400;
 constexpr uint16_t kChunkField = kTextSize + 8;
-constexpr int kRounds = 200;
-constexpr int kRepeats = 5;   // measurements of each kind; the best counts
+constexpr int kRounds = 1000;
+constexpr int kRepeats = 7;   // measurements of each kind, taken in turns; the best counts
 constexpr int kRequestTemplate = 12;  // a request that carries text
 constexpr uint8_t kReplyType = 0x94;
 
@@ -136,9 +140,34 @@ double MeasureExchange() {
   return seconds;
 }
 
+// A temporary configuration folder for the whole run, set before anything
+// looks for a port; removed at the end.
+class PrivateConfig {
+ public:
+  PrivateConfig() {
+    char pattern[] = "/tmp/zvp-exchange-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  }
+  ~PrivateConfig() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  bool Ok() const { return !dir_.empty(); }
+
+ private:
+  std::string dir_;
+};
+
 }  // namespace
 
 int main() {
+  const PrivateConfig config;
+  if (!config.Ok()) {
+    std::fprintf(stderr, "cannot make a temporary folder\n");
+    return 1;
+  }
   const double megabytes = 2.0 * kTextSize * kRounds / 1e6;
   countingIo = zvp::SystemPortIo();
   countingIo.read = CountedRead;

@@ -1,6 +1,7 @@
 #include "fake_port.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstring>
 
 namespace zvp::testing {
@@ -104,8 +105,9 @@ void FakePort::PurgeBuffers(int, Purge what) {
   } else {
     f.Note("purge input");
   }
-  // Unread input is thrown away, as a driver would.
-  f.input_.clear();
+  // Input that has arrived and is unread is thrown away, as a driver would;
+  // what is still to come arrives later.
+  std::erase_if(f.input_, [&](const Piece& p) { return p.atMs <= f.nowMs_; });
 }
 
 void FakePort::SetBreak(int, bool on) { current_->Note(on ? "break on" : "break off"); }

@@ -125,6 +125,20 @@ TEST_F(AttachTest, HuntGivesUpAtTheTimeOutOnALineThatNeverSendsEsc) {
   EXPECT_LT(took, std::chrono::milliseconds(450 + kTimeOutMs) + std::chrono::seconds(3));
 }
 
+TEST_F(AttachTest, ReplyThatCameBeforeTheFrameIsNotTheAnswer) {
+  // A target still busy with an earlier attempt answers it late, while this
+  // attach is in its break: that reply is no answer to the frame sent after
+  // it, and the attach must not count it as a connection.
+  ShortTimeOut();
+  auto target = Target([&] {
+    target_->Send(AttachReply(kId));
+    return target_->Receive(24);
+  });
+  EXPECT_EQ(ZVP_Connect(linkId_, 1, nullptr, nullptr), 3);
+  EXPECT_EQ(ToHex(target.get()),
+            "1B 41 00 00 00 00 00 00 00 00 30 41 30 30 30 20 20 20 17 00 00 00 31 41");
+}
+
 TEST_F(AttachTest, WrongLinkIdSendsNothing) {
   for (int32_t id : {linkId_ + 1, -1}) {
     EXPECT_EQ(ZVP_Connect(id, 1, nullptr, nullptr), 3);

@@ -13,15 +13,16 @@ using ::testing::ElementsAre;
 using TimingTest = OpenFakeLink;
 
 TEST_F(TimingTest, AttachFrameFollowsOneBreakAndIdleLine) {
-  port_.Feed(AttachReply({}));
+  port_.FeedAt(460, AttachReply({}));
   EXPECT_EQ(ZVP_Connect(linkId_, 1, nullptr, nullptr), 0);
-  EXPECT_THAT(port_.Log(), ElementsAre("@0 break on", "@350 break off", "@450 write 24"));
+  EXPECT_THAT(port_.Log(), ElementsAre("@0 break on", "@350 break off", "@450 purge input",
+                                       "@450 write 24"));
 }
 
 TEST_F(TimingTest, FailedAttachRecoversKeepingTheLinkOpen) {
   port_.Feed(FromHex("1B 41 00"));
   EXPECT_EQ(ZVP_Connect(linkId_, 0, nullptr, nullptr), 3);
-  EXPECT_THAT(port_.Log(), ElementsAre("@0 break on", "@350 break off", "@450 write 24",
+  EXPECT_THAT(port_.Log(), ElementsAre("@0 break on", "@350 break off", "@450 purge input", "@450 write 24",
                                        "@3450 read timed out after 3000", "@3450 drain",
                                        "@3450 purge input"));
   EXPECT_EQ(ZVP_CloseLink(linkId_), 0);

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
   }
   const sigset_t stopSignals = BlockStopSignals();
   zvpsim::Simulator sim(options.scenario);
+  // A rehearsal can be long; its trace, if any, goes to the file.
+  sim.SetHistory(zvpsim::History::kCountOnly);
   if (sim.Start(options.port, &error) != 0) {
     std::fprintf(stderr, "zvp-sim: %s\n", error.c_str());
     return kExitStartFailed;
@@ -48,6 +50,6 @@ int main(int argc, char** argv) {
   int signal = 0;
   sigwait(&stopSignals, &signal);
   sim.Stop();
-  std::fprintf(stderr, "zvp-sim: stopped, %zu exchanges traced\n", sim.Trace().size());
+  std::fprintf(stderr, "zvp-sim: stopped, %zu exchanges traced\n", sim.TraceCount());
   return 0;
 }

@@ -37,6 +37,10 @@ extern "C" ZVP_API int32_t ZVP_Connect(int32_t linkId, int32_t escHunt, const ui
   if (!Link().IsOpen() || linkId != Link().linkId) return ZVP_RESULT_FAILED;
 
   SendBreak();
+  // Whatever arrived before the frame goes out cannot answer it: a target
+  // still busy with an earlier attempt may answer that one late, during the
+  // break, and its reply must not pass for this attach's.
+  PurgeOpenPort(Purge::kInput);
 
   uint8_t frame[at::kSize];
   BuildAttachFrame(targetId, frame);

@@ -1,6 +1,7 @@
 // Boot mode, FLASH erase, record stores with their checksum test, the
 // verification, the gateway to a module, and a line that hangs up.
 #include <chrono>
+#include <fstream>
 
 #include "release_writer.h"
 #include "sim_fixture.h"
@@ -58,6 +59,57 @@ TEST_F(SimTest, GeneratedImageIsErasedStoredAndVerified) {
     EXPECT_EQ(e.mailbox[18] | (e.mailbox[19] << 8), static_cast<int>(records[i].size()));
     EXPECT_EQ(e.answer, "reply");
     EXPECT_EQ(e.result, results[i]);
+  }
+}
+
+TEST_F(SimTest, ShorterHistoriesKeepNoRecordBytesButAnswerAndTraceAlike) {
+  releasegen::EmfImagePlan plan;
+  plan.idText = "DEMO-1.00";
+  plan.recordCount = 6;
+  plan.recordSizes = {40, 700, 5};
+  const std::vector<Bytes> records = SplitRecords(releasegen::BuildEmfImage(plan));
+  // The trace file without its times, which differ from run to run.
+  auto fileLines = [](const std::string& path) {
+    std::ifstream in(path);
+    std::string all, line;
+    while (std::getline(in, line)) all += line.substr(line.find(',')) + "\n";
+    return all;
+  };
+  std::string fullTrace;
+  for (const History history : {History::kFull, History::kNoRecordBytes, History::kCountOnly}) {
+    SCOPED_TRACE(static_cast<int>(history));
+    Scenario s = QuickScenario();
+    s.traceFile = configHome_ + "/trace-" + std::to_string(static_cast<int>(history)) + ".jsonl";
+    sim_ = std::make_unique<Simulator>(s);
+    sim_->SetHistory(history);
+    std::string error;
+    ASSERT_EQ(sim_->Start(kPort, &error), 0) << error;
+    Connect();
+    ASSERT_EQ(Exchange('M', Request(8)).result, 0);
+    for (const Bytes& r : records) ASSERT_EQ(Store(r, 256).result, 0);
+    // A refused record, to see the answer is the same too.
+    Bytes wrongSum = records[1];
+    ++wrongSum.back();
+    const Reply refused = Store(wrongSum);
+    EXPECT_EQ(refused.major, 19);
+    EXPECT_EQ(refused.minor, 0xFA);
+    Close();
+    sim_->Stop();
+
+    const FlashState f = sim_->State().cpuFlash;
+    EXPECT_TRUE(f.verified);
+    EXPECT_EQ(f.recordsStored, 6);
+    EXPECT_EQ(f.records, history == History::kFull ? records : std::vector<Bytes>{});
+    EXPECT_EQ(sim_->TraceCount(), 3 + records.size());
+    const auto trace = sim_->Trace();
+    EXPECT_EQ(trace.size(), history == History::kCountOnly ? 0 : 3 + records.size());
+    if (history == History::kNoRecordBytes) {
+      for (const TraceEntry& e : trace) EXPECT_TRUE(e.text.empty()) << e.name;
+    }
+    const std::string lines = fileLines(s.traceFile);
+    EXPECT_NE(lines.find("\"text_length\":700"), std::string::npos);
+    if (history == History::kFull) fullTrace = lines;
+    EXPECT_EQ(lines, fullTrace);
   }
 }
 

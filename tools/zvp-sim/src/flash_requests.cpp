@@ -129,7 +129,7 @@ Answer TargetModel::StoreRecord(const Classified& c, const Mailbox& m,
     a.workMs = scenario_.eraseMs;
     a.result = "erased";
   }
-  f.records.push_back(record);
+  if (keepRecords_) f.records.push_back(record);
   ++f.recordsStored;
   f.bytesStored += static_cast<uint32_t>(record.size());
   if (type == firmware::kEndRecordType) {

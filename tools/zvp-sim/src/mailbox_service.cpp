@@ -105,10 +105,10 @@ void Server::ServeMailbox() {
     std::lock_guard lock(c_.stateMutex);
     a = c_.model.Handle(c, request, e.text);
   }
-  if (c_.io.Sleep(a.workMs + c_.scenario.replyDelayMs + hits.delayMs) == IoStatus::kStopped) {
-    return;
-  }
-  const bool taken = SendReply(e.frameType, a, hits);
+  const IoStatus worked = c_.io.Sleep(a.workMs + c_.scenario.replyDelayMs + hits.delayMs);
+  if (worked == IoStatus::kStopped) return;
+  // A PC that reset or left the line meanwhile gets no reply.
+  const bool taken = worked == IoStatus::kOk && SendReply(e.frameType, a, hits);
   if (a.newLine) {
     // The target switches once its reply is through (or given up).
     std::lock_guard lock(c_.stateMutex);
@@ -121,7 +121,12 @@ void Server::ServeMailbox() {
   e.major = a.status.major;
   e.minor = a.status.minor;
   e.result = a.result;
-  if (!taken) e.result += ", no acknowledgement";
+  if (worked != IoStatus::kOk) {
+    e.answer = "none";
+    e.result += ", PC gone before the reply";
+  } else if (!taken) {
+    e.result += ", no acknowledgement";
+  }
   Record(std::move(e), hits);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -79,6 +80,14 @@ bool PtyLine::Open(std::string& error) {
     Close();
     return false;
   }
+  // Opened after the held end, so that only the PC's opens are counted.
+  peerWatch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (peerWatch_ < 0 || ::inotify_add_watch(peerWatch_, name, IN_OPEN | IN_CLOSE) < 0) {
+    error = std::string("cannot watch ") + name + ": " + std::strerror(errno);
+    Close();
+    return false;
+  }
+  peerOpens_ = 0;
   // Packet mode: every read starts with a status byte, which tells when
   // the PC throws away what it has sent but the target has not yet read.
   int packet = 1;
@@ -92,10 +101,35 @@ bool PtyLine::Open(std::string& error) {
 }
 
 void PtyLine::Close() {
+  if (peerWatch_ >= 0) ::close(peerWatch_);
+  peerWatch_ = -1;
   if (heldSlave_ >= 0) ::close(heldSlave_);
   if (master_ >= 0) ::close(master_);
   heldSlave_ = -1;
   master_ = -1;
+}
+
+bool PtyLine::TakePeerCloses() {
+  bool closed = false;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(peerWatch_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (e->mask & IN_OPEN) ++peerOpens_;
+      if ((e->mask & IN_CLOSE) && peerOpens_ > 0) {
+        --peerOpens_;
+        closed = true;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return closed && peerOpens_ == 0;
+}
+
+void PtyLine::ClearExclusive() const {
+  if (heldSlave_ >= 0) ::ioctl(heldSlave_, TIOCNXCL);
 }
 
 std::optional<LineSettings> PtyLine::PeerSettings() const {

@@ -28,12 +28,25 @@ class PtyLine {
   int Master() const { return master_; }
   const std::string& DevicePath() const { return devicePath_; }
 
+  // Readable when the PC has opened or closed its end (inotify on the
+  // device: the held end keeps the master from ever seeing a hang-up).
+  int PeerWatch() const { return peerWatch_; }
+  // Takes those events; true when the last PC that had the end open has
+  // closed it, whether it closed the port or died.
+  bool TakePeerCloses();
+
+  // Clears the exclusive-use flag (TIOCEXCL) that the PC's port keeps while
+  // the held end is open, even after the PC's process has died.
+  void ClearExclusive() const;
+
   // The line settings of the PC's port, or none if they cannot be read.
   std::optional<LineSettings> PeerSettings() const;
 
  private:
   int master_ = -1;
   int heldSlave_ = -1;
+  int peerWatch_ = -1;
+  int peerOpens_ = 0;  // the PC's open descriptors of its end
   std::string devicePath_;
 };
 

@@ -115,8 +115,10 @@ void Server::ServeAttach() {
     }
     uint8_t reply[at::kSize];
     BuildAttachReply(id, reply, hits);
-    if (c_.io.Sleep(c_.scenario.replyDelayMs + hits.delayMs) == IoStatus::kStopped) return;
-    const bool sent = SendNoise(hits.noiseBytes) && c_.io.Write(reply, sizeof reply);
+    const IoStatus waited = c_.io.Sleep(c_.scenario.replyDelayMs + hits.delayMs);
+    if (waited == IoStatus::kStopped) return;
+    const bool sent = waited == IoStatus::kOk && SendNoise(hits.noiseBytes) &&
+                      c_.io.Write(reply, sizeof reply);
     e.answer = "reply";
     e.result = sent ? "attached" : "attached, reply not taken";
   }

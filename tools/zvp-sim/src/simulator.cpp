@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "line_codes.h"
+#include "line_pacer.h"
 #include "port_link.h"
 #include "pty_line.h"
 #include "server.h"
@@ -40,6 +41,7 @@ struct Simulator::Impl {
   void ShutDown();
 
   const Scenario scenario;
+  History history = History::kFull;
   mutable std::mutex stateMutex;  // model, devicePath
   std::unique_ptr<TargetModel> model;
   TraceLog trace;
@@ -54,6 +56,8 @@ struct Simulator::Impl {
 
 bool Simulator::Impl::StartUp(int port, std::string& error) {
   model = std::make_unique<TargetModel>(scenario);
+  model->KeepRecords(history == History::kFull);
+  trace.SetHistory(history);
   if (!trace.Open(scenario.traceFile, error)) return false;
   if (::pipe2(stopPipe, O_CLOEXEC) != 0) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -71,6 +75,7 @@ bool Simulator::Impl::StartUp(int port, std::string& error) {
   io->SetSettings(scenario.line);
   io->SetPacing(scenario.pacing);
   thread = std::thread([this] {
+    if (scenario.pacing) UseFinestTimerSlack();
     Server server({scenario, *model, stateMutex, trace, *io, [this] { HangUp(); }});
     server.Run();
   });
@@ -129,6 +134,12 @@ int Simulator::Start(int port, std::string* error) {
 void Simulator::Stop() {
   if (impl_->running) impl_->ShutDown();
 }
+
+void Simulator::SetHistory(History history) {
+  if (!impl_->running) impl_->history = history;
+}
+
+std::size_t Simulator::TraceCount() const { return impl_->trace.Count(); }
 
 std::string Simulator::DevicePath() const {
   std::lock_guard lock(impl_->stateMutex);

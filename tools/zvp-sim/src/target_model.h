@@ -54,6 +54,8 @@ class TargetModel {
   // An attach frame arrived: a new session with the default privilege.
   void Attach();
   void NoteHangUp() { ++state_.hangUps; }
+  // Whether stored records are kept (for the API) or only counted.
+  void KeepRecords(bool keep) { keepRecords_ = keep; }
   void SetLine(const LineSettings& line) { state_.line = line; }
   const LineSettings& Line() const { return state_.line; }
   const std::string& Id() const { return scenario_.id; }
@@ -87,6 +89,7 @@ class TargetModel {
   TargetState state_;
   std::map<uint32_t, int> gateways_;  // open handle -> module index
   uint8_t handleCounter_ = 0;
+  bool keepRecords_ = true;
   std::vector<bool> damaged_;         // per device (0 = CPU, 1 + i = module i): a record was refused
 };
 

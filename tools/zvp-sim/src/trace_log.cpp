@@ -44,6 +44,7 @@ bool TraceLog::Open(const std::string& file, std::string& error) {
   std::lock_guard lock(mutex_);
   start_ = std::chrono::steady_clock::now();
   entries_.clear();
+  count_ = 0;
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   if (file.empty()) return true;
@@ -64,14 +65,30 @@ void TraceLog::Add(TraceEntry entry) {
   std::lock_guard lock(mutex_);
   entry.timeMs = NowMs();
   WriteLine(entry);
-  entries_.push_back(std::move(entry));
+  Keep(std::move(entry));
+}
+
+void TraceLog::Keep(TraceEntry e) {
+  if (history_ != History::kFull) std::vector<uint8_t>().swap(e.text);
+  ++count_;
+  if (history_ == History::kCountOnly) {
+    last_ = std::move(e);
+  } else {
+    entries_.push_back(std::move(e));
+  }
   added_.notify_all();
+}
+
+TraceEntry* TraceLog::Last() {
+  if (count_ == 0) return nullptr;
+  return history_ == History::kCountOnly ? &last_ : &entries_.back();
 }
 
 void TraceLog::AddDropped(const std::string& name, std::size_t count, const std::string& result) {
   std::lock_guard lock(mutex_);
-  if (!entries_.empty() && entries_.back().name == name && entries_.back().result == result) {
-    entries_.back().byteCount += static_cast<uint32_t>(count);
+  TraceEntry* last = Last();
+  if (last != nullptr && last->name == name && last->result == result) {
+    last->byteCount += static_cast<uint32_t>(count);
     return;  // the file has the first line of the run; the API has the total
   }
   TraceEntry e;
@@ -81,8 +98,7 @@ void TraceLog::AddDropped(const std::string& name, std::size_t count, const std:
   e.result = result;
   e.byteCount = static_cast<uint32_t>(count);
   WriteLine(e);
-  entries_.push_back(std::move(e));
-  added_.notify_all();
+  Keep(std::move(e));
 }
 
 std::vector<TraceEntry> TraceLog::Entries() const {
@@ -90,10 +106,15 @@ std::vector<TraceEntry> TraceLog::Entries() const {
   return entries_;
 }
 
+std::size_t TraceLog::Count() const {
+  std::lock_guard lock(mutex_);
+  return count_;
+}
+
 bool TraceLog::WaitFor(std::size_t count, int timeoutMs) const {
   std::unique_lock lock(mutex_);
   return added_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [&] { return entries_.size() >= count; });
+                         [&] { return count_ >= count; });
 }
 
 void TraceLog::WriteLine(const TraceEntry& e) {

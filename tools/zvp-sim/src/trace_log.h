@@ -20,6 +20,9 @@ class TraceLog {
   TraceLog(const TraceLog&) = delete;
   TraceLog& operator=(const TraceLog&) = delete;
 
+  // What the API keeps; set before Open.
+  void SetHistory(History history) { history_ = history; }
+
   // Starts the clock; opens `file` for appending unless it is empty.
   bool Open(const std::string& file, std::string& error);
 
@@ -29,15 +32,22 @@ class TraceLog {
   void AddDropped(const std::string& name, std::size_t count, const std::string& result);
 
   std::vector<TraceEntry> Entries() const;
+  std::size_t Count() const;
   bool WaitFor(std::size_t count, int timeoutMs) const;
 
  private:
   double NowMs() const;
   void WriteLine(const TraceEntry& e);
+  // Keeps an entry that the file already has, as much of it as the history asks.
+  void Keep(TraceEntry e);
+  TraceEntry* Last();
 
   mutable std::mutex mutex_;
   mutable std::condition_variable added_;
+  History history_ = History::kFull;
   std::vector<TraceEntry> entries_;
+  TraceEntry last_;          // kCountOnly: the one entry kept
+  std::size_t count_ = 0;
   std::FILE* file_ = nullptr;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "line_pacer.h"
 #include "pty_line.h"
 #include "zvpsim/scenario.h"
 
@@ -18,7 +19,8 @@ namespace zvpsim {
 enum class IoStatus {
   kOk,
   kTimedOut,
-  kFlushed,  // the PC discarded what it had sent and the target had not read
+  kFlushed,  // the PC discarded what it had sent and the target had not read,
+             // or closed the line: whatever exchange was going on is over
   kStopped,
 };
 
@@ -28,10 +30,10 @@ class WireIo {
   // what the PC used, if it could be read.
   using UnheardHook = std::function<void(std::size_t count, const std::optional<LineSettings>& peer)>;
 
-  WireIo(int stopFd, UnheardHook unheard);
+  WireIo(int stopFd, UnheardHook unheard, PaceClock& clock = SystemPaceClock());
 
   void SetLine(PtyLine* line) { line_ = line; input_.clear(); }
-  void SetSettings(const LineSettings& own) { own_ = own; }
+  void SetSettings(const LineSettings& own) { own_ = own; pacer_.SetLine(own); }
   void SetPacing(bool on) { pacing_ = on; }
 
   // Waits up to timeoutMs (negative: until stopped) for a byte. Bytes already
@@ -44,9 +46,12 @@ class WireIo {
   // Puts bytes back in front of what is still to be read.
   void Unread(const uint8_t* bytes, std::size_t n);
 
-  // False if the PC stops taking bytes for a while, or on stop.
+  // False if the PC stops taking bytes for a while, resets or leaves the
+  // line meanwhile, or on stop.
   bool Write(const uint8_t* data, std::size_t n);
-  // Sleeps, cut short by the stop signal.
+  // The target's work on a request: kOk, or kStopped / kFlushed when the
+  // stop signal or the PC resetting or leaving the line cuts it short. Paced,
+  // it starts once the request has crossed the line.
   IoStatus Sleep(int ms);
 
  private:
@@ -54,7 +59,15 @@ class WireIo {
   // One read of the line: kOk with bytes added, kFlushed, kStopped, or
   // kTimedOut when nothing usable came.
   IoStatus TakeFromLine();
-  IoStatus WaitWireTime(std::size_t n);
+  // Until deadlineNs, watching the stop signal and the line.
+  IoStatus WaitLine(int64_t deadlineNs);
+  // Up to ms for the stop signal, a flush or a hang-up; false when one came.
+  bool Watch(int ms, IoStatus& status);
+  // Takes the PC's opens and closes of its end; true, with what it left
+  // unread dropped, when the last one has closed it.
+  bool PeerLeft();
+  // Sleeps, cut short by the stop signal only.
+  IoStatus Pause(int ms);
   bool StopGraceOver();
 
   int stopFd_;
@@ -62,6 +75,8 @@ class WireIo {
   PtyLine* line_ = nullptr;
   LineSettings own_;
   bool pacing_ = false;
+  PaceClock& clock_;
+  LinePacer pacer_;
   std::deque<uint8_t> input_;
   std::optional<std::chrono::steady_clock::time_point> stopSeenAt_;
 };

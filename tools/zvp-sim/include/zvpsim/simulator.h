@@ -60,7 +60,8 @@ struct FlashState {
   uint32_t bytesStored = 0;
   bool verifyDone = false;        // the end record arrived
   bool verified = false;          // ... and the image verified
-  std::vector<std::vector<uint8_t>> records;  // accepted since the last erase, in order
+  // Accepted since the last erase, in order; kept with History::kFull only.
+  std::vector<std::vector<uint8_t>> records;
 };
 
 struct ModuleState {
@@ -88,6 +89,14 @@ struct TargetState {
   std::vector<ModuleState> modules;
 };
 
+// What the simulator keeps in memory of what it served. The trace file, when
+// named, gets every exchange whatever is kept.
+enum class History {
+  kFull,          // every exchange with the PC's text, every stored record
+  kNoRecordBytes, // every exchange, but neither the PC's text nor stored records
+  kCountOnly,     // how many exchanges there were, and the last one
+};
+
 class Simulator {
  public:
   explicit Simulator(Scenario scenario);
@@ -98,6 +107,10 @@ class Simulator {
   // Creates the pseudo-terminal, points the COM<port> link at it (replacing
   // a stale link) and starts serving. 0 on success; -1 with `error` set.
   int Start(int port, std::string* error = nullptr);
+  // Set before Start; kFull unless told. A long rehearsal keeps less: a
+  // 100 MiB release would otherwise be held twice over.
+  void SetHistory(History history);
+
   // Stops serving, closes the line and removes the link. Safe to repeat.
   void Stop();
 
@@ -112,6 +125,9 @@ class Simulator {
   // WaitForTrace (or Stop) before looking at the last entry.
   std::vector<TraceEntry> Trace() const;
   TargetState State() const;
+
+  // How many entries the trace has had, whatever is kept.
+  std::size_t TraceCount() const;
 
   // Waits up to timeoutMs until the trace holds at least `count` entries.
   bool WaitForTrace(std::size_t count, int timeoutMs) const;
