@@ -1,28 +1,13 @@
 #include "trace_log.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace zvpsim {
 
 namespace {
-
-void AppendJsonString(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
 
 std::string Hex(const uint8_t* data, std::size_t n) {
   std::string out;
@@ -126,50 +111,30 @@ void TraceLog::WriteLine(const TraceEntry& e) {
 }
 
 std::string TraceJson(const TraceEntry& e) {
-  char number[64];
-  std::string out = "{\"time_ms\":";
-  std::snprintf(number, sizeof number, "%.1f", e.timeMs);
-  out += number;
-  out += ",\"request\":";
-  AppendJsonString(out, e.name);
-  if (e.frameType != 0) {
-    out += ",\"frame\":";
-    AppendJsonString(out, std::string(1, static_cast<char>(e.frameType)));
-  }
+  nlohmann::ordered_json line;
+  // One decimal of a millisecond, as a number.
+  line["time_ms"] = std::round(e.timeMs * 10.0) / 10.0;
+  line["request"] = e.name;
+  if (e.frameType != 0) line["frame"] = std::string(1, static_cast<char>(e.frameType));
   if (e.rack >= 0) {
-    std::snprintf(number, sizeof number, ",\"rack\":%d,\"slot\":%d", e.rack, e.slot);
-    out += number;
+    line["rack"] = e.rack;
+    line["slot"] = e.slot;
   }
-  if (e.request != Request::kAttach && e.frameType != 0) {
-    out += ",\"mailbox\":";
-    AppendJsonString(out, Hex(e.mailbox.data(), e.mailbox.size()));
-  }
-  std::snprintf(number, sizeof number, ",\"text_length\":%zu", e.text.size());
-  out += number;
-  if (e.record > 0) {
-    std::snprintf(number, sizeof number, ",\"record\":%d", e.record);
-    out += number;
-  }
-  if (e.byteCount > 0) {
-    std::snprintf(number, sizeof number, ",\"bytes\":%u", e.byteCount);
-    out += number;
-  }
-  out += ",\"answer\":";
-  AppendJsonString(out, e.answer);
+  if (e.request != Request::kAttach && e.frameType != 0) line["mailbox"] = Hex(e.mailbox.data(), e.mailbox.size());
+  line["text_length"] = e.text.size();
+  if (e.record > 0) line["record"] = e.record;
+  if (e.byteCount > 0) line["bytes"] = e.byteCount;
+  line["answer"] = e.answer;
   if (e.replyMailbox != std::array<uint8_t, 32>{}) {
-    out += ",\"reply_mailbox\":";
-    AppendJsonString(out, Hex(e.replyMailbox.data(), e.replyMailbox.size()));
-    std::snprintf(number, sizeof number, ",\"reply_text_length\":%zu", e.replyText.size());
-    out += number;
+    line["reply_mailbox"] = Hex(e.replyMailbox.data(), e.replyMailbox.size());
+    line["reply_text_length"] = e.replyText.size();
   }
   if (e.answer == "error") {
-    std::snprintf(number, sizeof number, ",\"major\":%u,\"minor\":%u", e.major, e.minor);
-    out += number;
+    line["major"] = e.major;
+    line["minor"] = e.minor;
   }
-  out += ",\"result\":";
-  AppendJsonString(out, e.result);
-  out += '}';
-  return out;
+  line["result"] = e.result;
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace zvpsim
