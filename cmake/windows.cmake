@@ -10,6 +10,7 @@ add_link_options(-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -
 add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
 
 add_subdirectory(zvp)
+add_subdirectory(app/firmware)
 
 if(TESSARAN_BUILD_TESTS)
   enable_testing()
