@@ -9,7 +9,8 @@ namespace zvp::testing {
 FakePort* FakePort::current_ = nullptr;
 
 const PortIo FakePort::kTable = {Open,         Configure, WaitReadable, Read,    Write, Drain,
-                                 PurgeBuffers, SetBreak,  Close,        SleepMs, Now,   SteadyMs};
+                                 PurgeBuffers, SetBreak,  Close,        SleepMs, Now,   SteadyMs,
+                                 TakeError};
 
 FakePort::FakePort() {
   current_ = this;
@@ -59,6 +60,8 @@ WaitResult FakePort::WaitReadable(int, int timeoutMs) {
   f.nowMs_ = std::max(f.nowMs_, f.input_.front().atMs);
   return f.input_.front().kind == Piece::kHangUp ? WaitResult::kFailed : WaitResult::kReadable;
 }
+
+int FakePort::TakeError(int) { return 0; }
 
 long FakePort::Read(int, const iovec* parts, int count) {
   FakePort& f = *current_;

@@ -63,6 +63,7 @@ class FakePort {
   static void Configure(int, const LineSettings& s);
   static WaitResult WaitReadable(int, int timeoutMs);
   static long Read(int, const iovec* parts, int count);
+  static int TakeError(int);
   static long Write(int, const iovec* parts, int count);
   static void Drain(int);
   static void PurgeBuffers(int, Purge what);

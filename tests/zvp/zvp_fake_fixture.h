@@ -3,11 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "fake_port.h"
+#include "test_env.h"
 #include "zvp.h"
 
 namespace zvp::testing {
@@ -15,9 +15,8 @@ namespace zvp::testing {
 class OpenFakeLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zvp-unit-XXXXXX";
-    configHome_ = ::mkdtemp(pattern);
-    ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+    configHome_ = MakeTempDir("zvp-unit");
+    SetEnv("XDG_CONFIG_HOME", configHome_);
     ASSERT_EQ(ZVP_OpenLink(&linkId_, 1, 19200, 8, 1, 0), 0);
     port_.ClearLog();
   }

@@ -19,7 +19,9 @@
 
 #include <stdint.h>
 
-#if defined(ZVP_BUILDING_LIBRARY)
+#if defined(ZVP_BUILDING_LIBRARY) && defined(_WIN32)
+#define ZVP_API __declspec(dllexport)
+#elif defined(ZVP_BUILDING_LIBRARY)
 #define ZVP_API __attribute__((visibility("default")))
 #else
 #define ZVP_API
@@ -43,13 +45,16 @@ extern "C" {
 #define ZVP_PARITY_MARK 3
 #define ZVP_PARITY_SPACE 4
 
-/* Stop-bit codes for ZVP_OpenLink. 1.5 stop bits do not exist on this
- * platform's serial drivers; that code sets 2 stop bits. */
+/* Stop-bit codes for ZVP_OpenLink. 1.5 stop bits do not exist on Linux's
+ * serial drivers, where that code sets 2 stop bits; Windows passes it on. */
 #define ZVP_STOP_BITS_1 0
 #define ZVP_STOP_BITS_1_5 1
 #define ZVP_STOP_BITS_2 2
 
 /*
+ * On Windows COM<n> is the system's device \\.\COM<n>; the ports folder
+ * below is Linux's.
+ *
  * The ports folder, which holds the symbolic links COM1, COM2, ... to serial
  * devices: the folder named by the environment variable ZVP_PORTS_DIR when
  * its value is an absolute path, else $XDG_CONFIG_HOME/zvp/ports (default

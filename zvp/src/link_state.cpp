@@ -15,9 +15,12 @@ void SetDefaults() {
   g_link.loadCount = count;
 }
 
-// Runs when the library is loaded into a process and when it leaves it.
+// Runs when the library is loaded into a process and when it leaves it. A
+// Windows DLL has its own entry point for this (library_entry_win32.cpp).
+#if !defined(ZVP_ENTRY_IS_DLLMAIN)
 __attribute__((constructor)) void OnLoad() { OnLibraryNotification(Notification::kProcessAttach); }
 __attribute__((destructor)) void OnUnload() { OnLibraryNotification(Notification::kProcessDetach); }
+#endif
 
 }  // namespace
 

@@ -40,7 +40,7 @@ struct LinkState {
   int32_t t1DelayMs = 0;           // pause before each transmission inside an exchange
   int32_t readTimeoutMs = kOpenReadTimeoutMs;
   int32_t loadCount = 0;
-  int lastError = 0;               // errno of the last transfer failure, for diagnostics
+  int lastError = 0;               // system error code of the last transfer failure, for diagnostics
   ReadAhead readAhead;             // received, not yet taken
   bool IsOpen() const { return linkId != kNoLink; }
 };
@@ -56,8 +56,9 @@ void CloseOpenLink();
 // Discards buffered data of the open port, the read-ahead included.
 void PurgeOpenPort(Purge what);
 
-// Load and unload notifications: the shared object's constructor and
-// destructor stand for process attach and detach.
+// Load and unload notifications: the DLL entry point on Windows; elsewhere
+// the shared object's constructor and destructor stand for process attach
+// and detach.
 enum class Notification { kProcessAttach, kThreadAttach, kThreadDetach, kProcessDetach };
 void OnLibraryNotification(Notification reason);
 

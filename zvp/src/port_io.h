@@ -53,6 +53,9 @@ struct PortIo {
   std::time_t (*now)();
   // A steady clock in milliseconds, for deadlines that span several reads.
   int64_t (*steadyMs)();
+  // The system's code for the last failed call, kept for diagnostics; also
+  // clears the port's error state where the system holds one.
+  int (*takeError)(int handle);
 };
 
 // The table in use; the operating system's own unless a test installed another.

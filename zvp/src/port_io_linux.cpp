@@ -165,9 +165,13 @@ int64_t SteadyMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// errno is all there is; a terminal keeps no error state to clear.
+int TakeError(int) { return errno; }
+
 constexpr PortIo kLinuxPortIo = {
-    OpenExclusive, Configure, WaitReadable, Read,  Write,   Drain,
+    OpenExclusive, Configure, WaitReadable, Read, Write,    Drain,
     PurgeBuffers,  SetBreak,  Close,        SleepMs, Now,   SteadyMs,
+    TakeError,
 };
 
 }  // namespace

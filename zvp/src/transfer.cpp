@@ -3,7 +3,6 @@
 #include <sys/uio.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "link_state.h"
 #include "wire.h"
@@ -109,7 +108,8 @@ void DiscardAfterOwnWrite() {
 }
 
 int32_t RecoverFromTransferError() {
-  Link().lastError = errno;
+  LinkState& link = Link();
+  if (link.handle != kNoHandle) link.lastError = Io().takeError(link.handle);
   DiscardAfterOwnWrite();
   return ZVP_RESULT_FAILED;
 }

@@ -1,12 +1,9 @@
 #include "binary_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "binary_reader_io.h"
 
 namespace firmware {
 namespace {
@@ -17,26 +14,20 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 std::unique_ptr<BinaryReader> BinaryReader::Open(const std::string& path) {
   if (path.empty()) return nullptr;
-  // O_NONBLOCK so that opening a FIFO cannot hang; regular files ignore it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
   if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<BinaryReader>(new BinaryReader(fd, static_cast<uint64_t>(st.st_size)));
+  return std::unique_ptr<BinaryReader>(new BinaryReader(fd, size));
 }
 
 BinaryReader::BinaryReader(int fd, uint64_t size) : fd_(fd), size_(size), buffer_(kBufferSize) {}
 
-BinaryReader::~BinaryReader() { ::close(fd_); }
+BinaryReader::~BinaryReader() { CloseFile(fd_); }
 
 size_t BinaryReader::ReadAt(uint64_t offset, uint8_t* dest, size_t count) {
   size_t done = 0;
   while (done < count) {
-    ssize_t n = ::pread(fd_, dest + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = ReadFileAt(fd_, dest + done, count - done, offset + done);
     if (n <= 0) break;  // end of file, or a read error, which ends the file here
     done += static_cast<size_t>(n);
   }

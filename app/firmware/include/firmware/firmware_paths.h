@@ -1,11 +1,18 @@
-// Paths of a firmware release: '/' separates directories.
+// Paths of a firmware release: '/' separates directories, on Windows '\\'
+// (where '/' is accepted as well).
 #pragma once
 
 #include <string>
 
 namespace firmware {
 
+#if defined(_WIN32)
+inline constexpr char kPathSeparator = '\\';
+inline constexpr const char* kPathSeparators = "\\/";
+#else
 inline constexpr char kPathSeparator = '/';
+inline constexpr const char* kPathSeparators = "/";
+#endif
 
 // Everything before the last separator; "." (the current directory) for a
 // bare file name, "" for an empty path. A file in the root directory gives "/".
