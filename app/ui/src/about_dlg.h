@@ -9,6 +9,7 @@
 
 #include "artwork.h"
 #include "dialog_template.h"
+#include "program_version.h"
 #include "window_timers.h"
 
 class QLabel;
@@ -22,8 +23,6 @@ inline constexpr int kAboutVersion = 1059;
 }  // namespace idc
 
 inline constexpr const char* kAboutCaption = "About ...";
-// The version of the program's executable.
-inline constexpr const char* kProgramVersion = "2.0.0.2";
 
 class CAboutDlg : public QDialog {
   Q_OBJECT
