@@ -102,6 +102,19 @@ TEST(ReleaseGenImage, SecondIdCopiesTheIdentificationRecord) {
   ASSERT_EQ(releasegen::ParseArguments({"--out", "d", "--fault", "second-id:2"}, parsed, message),
             releasegen::ArgumentsResult::Run);
   EXPECT_EQ(parsed.faults.at(0), std::make_pair(2, EmfFault::SecondId));
+
+  // Values joined with '=' are the same; repeated options keep every value in turn.
+  releasegen::ReleasePlan joined;
+  ASSERT_EQ(releasegen::ParseArguments({"--out=d", "--emfs=3", "--fault=no-end:2", "--fault", "truncated",
+                                        "--line=a", "--line=b", "--seed", "4", "--seed=5"},
+                                       joined, message),
+            releasegen::ArgumentsResult::Run)
+      << message;
+  EXPECT_EQ(joined.outDir, "d");
+  EXPECT_EQ(joined.emfCount, 3);
+  EXPECT_EQ(joined.faults, (std::vector<std::pair<int32_t, EmfFault>>{{2, EmfFault::NoEnd}, {1, EmfFault::Truncated}}));
+  EXPECT_EQ(joined.dat.extraLines, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(joined.seed, 5u);
 }
 
 // Version-1 and version-2 descriptors read back as written.
@@ -173,6 +186,11 @@ TEST(ReleaseGenArguments, HelpAndErrors) {
   std::string message;
   EXPECT_EQ(releasegen::ParseArguments({"--help"}, plan, message), releasegen::ArgumentsResult::Help);
   EXPECT_NE(message.find("--fault KIND[:N]"), std::string::npos);
+  EXPECT_NE(message.find("second-id"), std::string::npos);
+  EXPECT_EQ(releasegen::ParseArguments({"--out", "d", "-h"}, plan, message), releasegen::ArgumentsResult::Help);
+  EXPECT_EQ(releasegen::ParseArguments({"--version"}, plan, message), releasegen::ArgumentsResult::Version);
+  EXPECT_EQ(message, releasegen::VersionText());
+  EXPECT_EQ(message.rfind("tessaran-release-gen ", 0), 0u);
 
   const std::vector<std::vector<std::string>> bad = {
       {},
@@ -185,6 +203,9 @@ TEST(ReleaseGenArguments, HelpAndErrors) {
       {"--out", "d", "--fault", "no-end:0"},
       {"--out", "d", "--key", "=5"},
       {"--out", "d", "--frobnicate"},
+      {"--out", "d", "--records=x"},
+      {"--out", "d", "--line", "a", "b"},
+      {"--out=d", "--emfs"},
   };
   for (const auto& args : bad) {
     EXPECT_EQ(releasegen::ParseArguments(args, plan, message), releasegen::ArgumentsResult::Error)

@@ -1,8 +1,12 @@
 #include "arguments.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <optional>
 #include <string_view>
+
+#include "tool_version.h"
 
 namespace releasegen {
 namespace {
@@ -94,87 +98,120 @@ bool ApplyValueOption(std::string_view option, const std::string& value, Release
   return n.has_value();
 }
 
-constexpr std::string_view kValueOptions[] = {
-    "--out", "--dat-name", "--target", "--build-id", "--emf-name", "--line", "--record-size",
-    "--key", "--fault", "--dat-version", "--emfs", "--records", "--seed",
+// The options that take a value: name, value's name, help.
+struct ValueOption {
+  const char* name;
+  const char* valueName;
+  const char* help;
 };
 
-bool TakesValue(std::string_view option) {
-  for (std::string_view o : kValueOptions) {
-    if (o == option) return true;
+constexpr ValueOption kValueOptions[] = {
+    {"--out", "DIR", "directory to write into (created if missing; required)"},
+    {"--dat-version", "N", "DAT format version, 1 or 2 (default 2; others are\nwritten as a bare version line)"},
+    {"--dat-name", "NAME", "DAT file name (default firmware.dat)"},
+    {"--target", "TEXT", "target type (default ZVPSIM, as zvp-sim reports)"},
+    {"--build-id", "TEXT", "build identification of the DAT file and of every\nEMF file (default DEMO-1.00)"},
+    {"--key", "KEY=VALUE",
+     "extra DAT setting, written after the standard lines\n(repeatable; version 1 takes only ClearUserLogic,\n"
+     "CanChangeBaud and MaxBaud)"},
+    {"--line", "TEXT", "raw line appended to the DAT file (repeatable)"},
+    {"--emfs", "N", "number of EMF files (default 1)"},
+    {"--emf-name", "PATTERN", "EMF file name; %d is the file number (default image%d.emf)"},
+    {"--records", "N", "records per EMF file, identification and end records\nincluded (default 16, at least 2)"},
+    {"--record-size", "N[,N..]",
+     "whole size in bytes (header included) of the other\nrecords, used in turn (default 256; 4 to 65538)"},
+    {"--seed", "N", "seed of the record contents (default 1)"},
+    {"--fault", "KIND[:N]",
+     "damage EMF file N (default 1); repeatable. KIND is one of\n"
+     "wrong-id        identification text differs from the build id\n"
+     "bad-first-type  first record is not an identification record\n"
+     "truncated       file ends inside a record\n"
+     "no-end          no end record\n"
+     "bad-checksum    one record's checksum byte is wrong\n"
+     "oversized       one record exceeds the 32000-byte transfer buffer\n"
+     "trailing        bytes follow the end record\n"
+     "end-past-eof    end record's length points past the file's end\n"
+     "second-id       a copy of the identification record follows\n"
+     "                the middle data record (one record more)"},
+};
+
+constexpr const char* kProgramName = "tessaran-release-gen";
+constexpr const char* kDescription = "Writes a firmware release: a DAT descriptor and its EMF image files.";
+constexpr const char* kFooter =
+    "Each record's last byte makes the 8-bit sum of all its bytes 0.\n"
+    "\n"
+    "Exit status: 0 written; 1 not written; 2 usage error.";
+constexpr std::size_t kOptionColumn = 24;
+
+// The command line's grammar, holding the texts given to each option in
+// the order given.
+struct Grammar {
+  CLI::App app{kDescription, kProgramName};
+  std::vector<std::vector<std::string>> values{std::size(kValueOptions)};
+  bool noDat = false;
+  bool crlf = false;
+  bool version = false;
+
+  Grammar() {
+    app.set_help_flag("-h,--help", "show this text and exit");
+    app.get_formatter()->column_width(kOptionColumn);
+    app.allow_extras();
+    for (std::size_t i = 0; i < std::size(kValueOptions); ++i) {
+      const ValueOption& v = kValueOptions[i];
+      // One value each time the option is given; all of them are kept.
+      app.add_option(v.name, values[i], v.help)
+          ->type_name(v.valueName)
+          ->expected(1)
+          ->allow_extra_args(false)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+    app.add_flag("--no-dat", noDat, "write only the EMF files");
+    app.add_flag("--crlf", crlf, "end the DAT lines with CR LF");
+    app.add_flag("--version", version, "show the program's version and exit");
+    app.footer(kFooter);
   }
-  return false;
-}
+};
 
 }  // namespace
 
-std::string HelpText() {
-  return
-      "Usage: tessaran-release-gen --out DIR [options]\n"
-      "Writes a firmware release: a DAT descriptor and its EMF image files.\n"
-      "\n"
-      "  --out DIR             directory to write into (created if missing)\n"
-      "  --dat-version N       DAT format version, 1 or 2 (default 2; others are\n"
-      "                        written as a bare version line)\n"
-      "  --dat-name NAME       DAT file name (default firmware.dat)\n"
-      "  --no-dat              write only the EMF files\n"
-      "  --crlf                end the DAT lines with CR LF\n"
-      "  --target TEXT         target type (default ZVPSIM, as zvp-sim reports)\n"
-      "  --build-id TEXT       build identification of the DAT file and of every\n"
-      "                        EMF file (default DEMO-1.00)\n"
-      "  --key KEY=VALUE       extra DAT setting, written after the standard lines\n"
-      "                        (repeatable; version 1 takes only ClearUserLogic,\n"
-      "                        CanChangeBaud and MaxBaud)\n"
-      "  --line TEXT           raw line appended to the DAT file (repeatable)\n"
-      "  --emfs N              number of EMF files (default 1)\n"
-      "  --emf-name PATTERN    EMF file name; %d is the file number (default image%d.emf)\n"
-      "  --records N           records per EMF file, identification and end records\n"
-      "                        included (default 16, at least 2)\n"
-      "  --record-size N[,N..] whole size in bytes (header included) of the other\n"
-      "                        records, used in turn (default 256; 4 to 65538)\n"
-      "  --seed N              seed of the record contents (default 1)\n"
-      "  --fault KIND[:N]      damage EMF file N (default 1); repeatable. KIND is one of\n"
-      "                        wrong-id        identification text differs from the build id\n"
-      "                        bad-first-type  first record is not an identification record\n"
-      "                        truncated       file ends inside a record\n"
-      "                        no-end          no end record\n"
-      "                        bad-checksum    one record's checksum byte is wrong\n"
-      "                        oversized       one record exceeds the 32000-byte transfer buffer\n"
-      "                        trailing        bytes follow the end record\n"
-      "                        end-past-eof    end record's length points past the file's end\n"
-      "                        second-id       a copy of the identification record follows\n"
-      "                                        the middle data record (one record more)\n"
-      "  --help                show this text\n"
-      "\n"
-      "Each record's last byte makes the 8-bit sum of all its bytes 0.\n";
-}
+std::string HelpText() { return Grammar().app.help(); }
+
+std::string VersionText() { return std::string(kProgramName) + " " + tools::kToolVersion + "\n"; }
 
 ArgumentsResult ParseArguments(const std::vector<std::string>& args, ReleasePlan& plan, std::string& message) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--help" || option == "-h") {
-      message = HelpText();
-      return ArgumentsResult::Help;
-    }
-    if (option == "--no-dat") {
-      plan.writeDat = false;
-    } else if (option == "--crlf") {
-      plan.dat.crlf = true;
-    } else if (TakesValue(option)) {
-      if (i + 1 >= args.size()) {
-        message = option + " needs a value";
+  Grammar grammar;
+  try {
+    grammar.app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+  } catch (const CLI::CallForHelp&) {
+    message = HelpText();
+    return ArgumentsResult::Help;
+  } catch (const CLI::ParseError& e) {
+    const std::string what = e.what();
+    const std::size_t colon = what.find(':');
+    message = dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && colon != std::string::npos
+                  ? what.substr(0, colon) + " needs a value"
+                  : what;
+    return ArgumentsResult::Error;
+  }
+  if (grammar.version) {
+    message = VersionText();
+    return ArgumentsResult::Version;
+  }
+  if (const std::vector<std::string> left = grammar.app.remaining(); !left.empty()) {
+    message = (left.front().rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + left.front() +
+              " (see --help)";
+    return ArgumentsResult::Error;
+  }
+  for (std::size_t i = 0; i < std::size(kValueOptions); ++i) {
+    for (const std::string& value : grammar.values[i]) {
+      if (!ApplyValueOption(kValueOptions[i].name, value, plan)) {
+        message = std::string("bad value for ") + kValueOptions[i].name + ": " + value;
         return ArgumentsResult::Error;
       }
-      const std::string& value = args[++i];
-      if (!ApplyValueOption(option, value, plan)) {
-        message = "bad value for " + option + ": " + value;
-        return ArgumentsResult::Error;
-      }
-    } else {
-      message = "unknown option " + option + " (see --help)";
-      return ArgumentsResult::Error;
     }
   }
+  if (grammar.noDat) plan.writeDat = false;
+  if (grammar.crlf) plan.dat.crlf = true;
   if (plan.outDir.empty()) {
     message = "--out DIR is required (see --help)";
     return ArgumentsResult::Error;

@@ -11,10 +11,12 @@ int main(int argc, char** argv) {
   std::string message;
   switch (releasegen::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), plan, message)) {
     case releasegen::ArgumentsResult::Help:
+    case releasegen::ArgumentsResult::Version:
       std::fputs(message.c_str(), stdout);
       return 0;
     case releasegen::ArgumentsResult::Error:
-      std::fprintf(stderr, "tessaran-release-gen: %s\n", message.c_str());
+      std::fprintf(stderr, "tessaran-release-gen: %s\nRun 'tessaran-release-gen --help' for the options.\n",
+                   message.c_str());
       return 2;
     case releasegen::ArgumentsResult::Run:
       break;

@@ -1,9 +1,13 @@
 #include "cli_options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <functional>
+#include <list>
 #include <map>
 
+#include "cli_help_texts.h"
 #include "exit_codes.h"
 #include "serial/com_route.h"
 #include "serial/device_names.h"
@@ -11,7 +15,14 @@
 namespace cli {
 namespace {
 
-ParseOutcome Usage(std::string message) { return {kExitUsage, std::move(message)}; }
+constexpr const char* kProgramName = "tessaran-cli";
+constexpr const char* kHelpWord = "help";
+constexpr const char* kHelpFlag = "--help";
+// Wide enough for "--password-file FILE" and its like.
+constexpr std::size_t kOptionColumn = 27;
+
+ParseOutcome Usage(std::string message) { return {kExitUsage, std::move(message), {}}; }
+ParseOutcome BadValue(std::string message) { return {kExitBadValue, std::move(message), {}}; }
 
 constexpr const char* kPasswordOption = "--password";
 constexpr const char* kPasswordRefusal =
@@ -28,7 +39,20 @@ std::string ShownOption(const std::string& arg) {
 bool IsPasswordOption(const std::string& arg) {
   return arg == kPasswordOption || arg.rfind(std::string(kPasswordOption) + "=", 0) == 0;
 }
-ParseOutcome BadValue(std::string message) { return {kExitBadValue, std::move(message)}; }
+
+// The parser's own messages can quote what it could not use; the values
+// joined to options with "=" are taken out of them for the same reason.
+std::string WithoutJoinedValues(std::string message, const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    const std::size_t equals = arg.find('=');
+    if (arg.empty() || arg[0] != '-' || equals == std::string::npos || equals + 1 == arg.size()) continue;
+    const std::string value = arg.substr(equals + 1);
+    for (std::size_t at = message.find(value); at != std::string::npos; at = message.find(value, at + 3)) {
+      message.replace(at, value.size(), "...");
+    }
+  }
+  return message;
+}
 
 // A decimal number of the whole text.
 std::optional<int32_t> Number(const std::string& text) {
@@ -90,147 +114,257 @@ ParseOutcome SetPort(Options& o, const std::string& v) {
   return {};
 }
 
-// The words after `ports`: nothing, "map COM<n> DEVICE" or "unmap COM<n>".
-ParseOutcome ParsePortsWords(const std::vector<std::string>& words, Options& o) {
-  if (words.empty()) return {};
-  const std::string& action = words[0];
-  const std::size_t wanted = action == "map" ? 3 : action == "unmap" ? 2 : 0;
-  if (wanted == 0) return Usage("ports: map or unmap, not " + ShownOption(action));
-  if (words.size() != wanted) {
-    return Usage(action == "map" ? "ports map COM<n> DEVICE" : "ports unmap COM<n>");
-  }
-  o.portsAction = action == "map" ? PortsAction::Map : PortsAction::Unmap;
-  o.mapNumber = serial::ComNumberOf(words[1]);
-  if (o.mapNumber == 0) return BadValue("ports " + action + ": not COM1 to COM255: " + words[1]);
-  if (action == "map") o.mapDevice = words[2];
+ParseOutcome SetConnectBaud(Options& o, const std::string& v) {
+  if (v != "auto" && !Number(v)) return BadValue("--connect-baud: auto or a rate: " + v);
+  o.connectBaud = v;
   return {};
 }
 
-// Options that take a value, by command.
-std::map<std::string, Setter> ValueOptions(Command command) {
-  std::map<std::string, Setter> options{
-      {"--dat", Text(&Options::datPath)},
-      {"--emf-dir", Text(&Options::emfDir)},
-  };
-  if (command != Command::Update && command != Command::Probe) return options;
-  // The connection's options, for both commands that connect.
-  options.insert({
-      {"--port", SetPort},
-      {"--connect-baud",
-       [](Options& o, const std::string& v) {
-         if (v != "auto" && !Number(v)) return BadValue("--connect-baud: auto or a rate: " + v);
-         o.connectBaud = v;
-         return ParseOutcome{};
-       }},
-      {"--parity", Choice(&Options::parityIndex, "--parity", {{"none", 0}, {"odd", 1}, {"even", 2}})},
-      {"--stop-bits", Choice(&Options::stopBitsIndex, "--stop-bits", {{"1", 0}, {"2", 1}})},
-      {"--mtt", Integer(&Options::mtt, "--mtt")},
-      {"--t1", Integer(&Options::t1, "--t1")},
-      {"--trace", Text(&Options::traceFile)},
-  });
-  if (command != Command::Update) return options;
-  options.insert({
-      {"--rack", Integer(&Options::rack, "--rack")},
-      {"--slot", Integer(&Options::slot, "--slot")},
-      {"--update-baud",
-       [](Options& o, const std::string& v) {
-         if (!Number(v)) return BadValue("--update-baud: not a rate: " + v);
-         o.updateBaud = v;
-         return ParseOutcome{};
-       }},
-      {"--erase-timeout", Integer(&Options::eraseTimeout, "--erase-timeout")},
-      {"--verify-timeout", Integer(&Options::verifyTimeout, "--verify-timeout")},
-      {"--password-file", Text(&Options::passwordFile)},
-      {"--report", Text(&Options::reportFile)},
-  });
-  return options;
+ParseOutcome SetUpdateBaud(Options& o, const std::string& v) {
+  if (!Number(v)) return BadValue("--update-baud: not a rate: " + v);
+  o.updateBaud = v;
+  return {};
 }
+
+// An option with a value: the parser keeps the text, the setter checks it.
+struct ValueOption {
+  const char* name;
+  const char* valueName;
+  const char* help;
+  Setter set;
+};
+
+const ValueOption kReleaseOptions[] = {
+    {"--dat", "FILE", "the release's DAT file", Text(&Options::datPath)},
+    {"--emf-dir", "DIR", "where its EMF files are (default: the DAT file's folder)", Text(&Options::emfDir)},
+};
+
+const ValueOption kConnectionOptions[] = {
+    {"--port", "PORT",
+     "COM<N> or N (default 1), or a serial device: /dev/ttyUSB0,\n"
+     "/dev/serial/by-id/..., or such a name without its folder",
+     SetPort},
+    {"--connect-baud", "auto|RATE", "the rate to connect at, or auto to try each", SetConnectBaud},
+    {"--parity", "none|odd|even", "the line's parity",
+     Choice(&Options::parityIndex, "--parity", {{"none", 0}, {"odd", 1}, {"even", 2}})},
+    {"--stop-bits", "1|2", "the line's stop bits", Choice(&Options::stopBitsIndex, "--stop-bits", {{"1", 0}, {"2", 1}})},
+    {"--mtt", "N", "modem turnaround time in milliseconds (0-255)", Integer(&Options::mtt, "--mtt")},
+    {"--t1", "MS", "the T1 delay in milliseconds (0-5000)", Integer(&Options::t1, "--t1")},
+    {"--trace", "FILE", "every exchange with the target, for diagnosis", Text(&Options::traceFile)},
+};
+
+const ValueOption kUpdateOptions[] = {
+    {"--rack", "N", "rack of the module of an indirect upgrade (0 is \"Main\")", Integer(&Options::rack, "--rack")},
+    {"--slot", "N", "slot of that module (from 1)", Integer(&Options::slot, "--slot")},
+    {"--update-baud", "RATE", "the rate to send the firmware at", SetUpdateBaud},
+    {"--erase-timeout", "S", "FLASH erase time-out in seconds (0-600)",
+     Integer(&Options::eraseTimeout, "--erase-timeout")},
+    {"--verify-timeout", "S", "checksum verify time-out in seconds (0-600)",
+     Integer(&Options::verifyTimeout, "--verify-timeout")},
+    {"--password-file", "FILE", "the level-4 password, if the target asks for one", Text(&Options::passwordFile)},
+    {"--report", "FILE", "a JSON record of the run", Text(&Options::reportFile)},
+};
+
+// The option's text as given on the command line, and how to use it.
+struct BoundValue {
+  CLI::Option* option = nullptr;
+  std::string text;
+  Setter set;
+};
+
+// The command line's grammar: the commands, their options and the values
+// given to them, before any value is checked.
+class CommandLine {
+ public:
+  CommandLine() : app_(help::kProgram, kProgramName) {
+    app_.set_help_flag("-h,--help", "show this text and exit");
+    app_.get_formatter()->column_width(kOptionColumn);
+    // As the old command line did: the last of a repeated option counts.
+    app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // Unknown words are reported here, never echoing a value joined to them.
+    app_.allow_extras();
+    app_.add_flag("--version", version_, "show the program's version and exit");
+    app_.footer(help::kProgramFooter);
+
+    update_ = AddCommand("update", help::kUpdate, help::kUpdateFooter);
+    AddValues(update_, kReleaseOptions);
+    AddValues(update_, kConnectionOptions);
+    AddValues(update_, kUpdateOptions);
+    update_->add_flag("--yes", yes_, "answer Yes to the questions about the CPU's state");
+    AddOutputs(update_, "one JSON object per event on standard output");
+
+    check_ = AddCommand("check", help::kCheck, help::kCheckFooter);
+    AddValues(check_, kReleaseOptions);
+    check_->add_flag("--json", json_, "the result as one JSON object");
+
+    ports_ = AddCommand("ports", help::kPorts, help::kPortsFooter);
+    ports_->add_flag("--json", json_, "the listing as one JSON object");
+    portsList_ = AddPortsAction("list", help::kPortsList);
+    portsMap_ = AddPortsAction("map", help::kPortsMap);
+    portsMap_->add_option("COM<N>", mapPort_, "the COM port, COM1 to COM255")->required()->type_name("");
+    portsMap_->add_option("DEVICE", mapDevice_, "the device it leads to")->required()->type_name("");
+    portsUnmap_ = AddPortsAction("unmap", help::kPortsUnmap);
+    portsUnmap_->add_option("COM<N>", mapPort_, "the COM port, COM1 to COM255")->required()->type_name("");
+
+    probe_ = AddCommand("probe", help::kProbe, help::kProbeFooter);
+    AddValues(probe_, kReleaseOptions);
+    AddValues(probe_, kConnectionOptions);
+    AddOutputs(probe_, "the findings as one JSON object");
+  }
+
+  // Parses; a usage error or the help asked for ends it early.
+  ParseOutcome Parse(const std::vector<std::string>& args) {
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+      app_.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+      return {kExitOk, {}, app_.help()};
+    } catch (const CLI::ParseError& e) {
+      return Usage(WithoutJoinedValues(e.what(), args));
+    }
+    if (version_) return {};
+    if (ParseOutcome o = UnknownWords(); o.exitCode != 0) return o;
+    if (Chosen() == nullptr) return Usage("no command given");
+    if (verbose_ && quiet_) return Usage("-v and -q: one or the other");
+    return {};
+  }
+
+  // Checks the values and fills `o`.
+  ParseOutcome Fill(Options& o) {
+    if (version_) {
+      o.command = Command::Version;
+      return {};
+    }
+    const CLI::App* chosen = Chosen();
+    o.command = chosen == update_ ? Command::Update
+                : chosen == check_ ? Command::Check
+                : chosen == probe_ ? Command::Probe
+                                   : Command::Ports;
+    for (const BoundValue& bound : bound_) {
+      if (bound.option->count() == 0) continue;
+      if (ParseOutcome outcome = bound.set(o, bound.text); outcome.exitCode != 0) return outcome;
+    }
+    o.json = json_;
+    o.yes = yes_;
+    o.verbosity = verbose_ ? Verbosity::Verbose : quiet_ ? Verbosity::Quiet : Verbosity::Normal;
+    if (o.command == Command::Ports) return FillPorts(o);
+    if (o.command != Command::Probe && o.datPath.empty()) return Usage("--dat FILE is required");
+    return {};
+  }
+
+  std::string Help() const { return app_.help(); }
+
+ private:
+  CLI::App* AddCommand(const char* name, const char* description, const char* footer) {
+    CLI::App* command = app_.add_subcommand(name, description);
+    command->allow_extras();
+    command->footer(footer);
+    return command;
+  }
+
+  CLI::App* AddPortsAction(const char* name, const char* description) {
+    CLI::App* action = ports_->add_subcommand(name, description);
+    action->allow_extras();
+    // --json may follow the action too.
+    action->fallthrough();
+    return action;
+  }
+
+  template <std::size_t N>
+  void AddValues(CLI::App* command, const ValueOption (&options)[N]) {
+    for (const ValueOption& v : options) {
+      BoundValue& bound = bound_.emplace_back();
+      bound.option = command->add_option(v.name, bound.text, v.help)->type_name(v.valueName);
+      bound.set = v.set;
+    }
+  }
+
+  void AddOutputs(CLI::App* command, const char* jsonHelp) {
+    command->add_flag("--json", json_, jsonHelp);
+    command->add_flag("-v,--verbose", verbose_,
+                      "show every status text, and each request to the target\n"
+                      "by name as it is sent (on standard error)");
+    command->add_flag("-q,--quiet", quiet_, "show only the result");
+  }
+
+  const CLI::App* Chosen() const {
+    for (const CLI::App* command : {update_, check_, ports_, probe_}) {
+      if (command->parsed()) return command;
+    }
+    return nullptr;
+  }
+
+  // The first word that no command or option took.
+  ParseOutcome UnknownWords() const {
+    if (const std::vector<std::string> left = app_.remaining(false); !left.empty()) {
+      const std::string& word = left.front();
+      return Usage((word.rfind('-', 0) == 0 ? "unknown option: " : "unknown command: ") + ShownOption(word));
+    }
+    for (const CLI::App* command : {update_, check_, probe_, ports_, portsList_, portsMap_, portsUnmap_}) {
+      const std::vector<std::string> left = command->remaining(false);
+      if (left.empty()) continue;
+      const std::string& word = left.front();
+      if (word.rfind('-', 0) == 0) return Usage("unknown option: " + ShownOption(word));
+      if (command == ports_) return Usage("ports: list, map or unmap, not " + ShownOption(word));
+      return Usage(command->get_name() + ": unexpected argument: " + ShownOption(word));
+    }
+    return {};
+  }
+
+  ParseOutcome FillPorts(Options& o) const {
+    if (portsList_->parsed() || !(portsMap_->parsed() || portsUnmap_->parsed())) return {};
+    const char* action = portsMap_->parsed() ? "map" : "unmap";
+    o.portsAction = portsMap_->parsed() ? PortsAction::Map : PortsAction::Unmap;
+    o.mapNumber = serial::ComNumberOf(mapPort_);
+    if (o.mapNumber == 0) return BadValue(std::string("ports ") + action + ": not COM1 to COM255: " + mapPort_);
+    o.mapDevice = mapDevice_;
+    return {};
+  }
+
+  CLI::App app_;
+  CLI::App* update_ = nullptr;
+  CLI::App* check_ = nullptr;
+  CLI::App* ports_ = nullptr;
+  CLI::App* portsList_ = nullptr;
+  CLI::App* portsMap_ = nullptr;
+  CLI::App* portsUnmap_ = nullptr;
+  CLI::App* probe_ = nullptr;
+  // A list: the parser holds on to each text's address.
+  std::list<BoundValue> bound_;
+  bool version_ = false;
+  bool json_ = false;
+  bool yes_ = false;
+  bool verbose_ = false;
+  bool quiet_ = false;
+  std::string mapPort_;
+  std::string mapDevice_;
+};
 
 }  // namespace
 
 ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options) {
   options = Options{};
+  for (const std::string& arg : args) {
+    if (IsPasswordOption(arg)) return Usage(kPasswordRefusal);
+  }
   if (args.empty()) return Usage("no command given");
-  const std::map<std::string, Command> commands{{"update", Command::Update},
-                                                {"check", Command::Check},
-                                                {"ports", Command::Ports},
-                                                {"probe", Command::Probe},
-                                                {"help", Command::Help},
-                                                {"--help", Command::Help}};
-  auto command = commands.find(args[0]);
-  if (command == commands.end()) return Usage("unknown command: " + ShownOption(args[0]));
-  options.command = command->second;
-  if (options.command == Command::Help) return {};
-
-  const auto valueOptions = ValueOptions(options.command);
-  std::vector<std::string> portsWords;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options.command == Command::Ports && !arg.empty() && arg[0] != '-') {
-      portsWords.push_back(arg);
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--yes" && options.command == Command::Update) {
-      options.yes = true;
-    } else if (IsPasswordOption(arg)) {
-      return Usage(kPasswordRefusal);
-    } else if (auto setter = valueOptions.find(arg); setter != valueOptions.end()) {
-      if (i + 1 >= args.size()) return Usage(arg + ": a value is missing");
-      if (ParseOutcome o = setter->second(options, args[++i]); o.exitCode != 0) return o;
-    } else {
-      return Usage("unknown option: " + ShownOption(arg));
-    }
+  // "help [COMMAND]" is "[COMMAND] --help".
+  std::vector<std::string> words = args;
+  if (words.front() == kHelpWord) {
+    words.erase(words.begin());
+    words.push_back(kHelpFlag);
   }
-  if (options.command == Command::Ports) {
-    if (!options.datPath.empty() || !options.emfDir.empty()) return Usage("ports: no release options");
-    return ParsePortsWords(portsWords, options);
+  CommandLine line;
+  ParseOutcome outcome = line.Parse(words);
+  if (outcome.exitCode != 0) return outcome;
+  if (!outcome.helpText.empty()) {
+    options.command = Command::Help;
+    return outcome;
   }
-  if (options.command != Command::Probe && options.datPath.empty()) return Usage("--dat FILE is required");
-  return {};
+  return line.Fill(options);
 }
 
-std::string UsageText() {
-  return "Usage:\n"
-         "  tessaran-cli update --dat FILE [--emf-dir DIR] [--port N] [options]\n"
-         "  tessaran-cli check --dat FILE [--emf-dir DIR] [--json]\n"
-         "  tessaran-cli ports [--json]\n"
-         "  tessaran-cli ports map COM<N> DEVICE\n"
-         "  tessaran-cli ports unmap COM<N>\n"
-         "  tessaran-cli probe [--port PORT] [--dat FILE] [--connect-baud auto|RATE] [--parity ...]\n"
-         "                     [--stop-bits 1|2] [--mtt N] [--t1 MS] [--trace FILE] [--json]\n"
-         "\n"
-         "update options:\n"
-         "  --port PORT            COM<N> or N (default 1), or a serial device: /dev/ttyUSB0,\n"
-         "                         /dev/serial/by-id/..., or such a name without its folder\n"
-         "  --rack N, --slot N     module of an indirect upgrade (rack 0 is \"Main\", slots from 1)\n"
-         "  --connect-baud auto|RATE, --update-baud RATE\n"
-         "  --parity none|odd|even, --stop-bits 1|2\n"
-         "  --mtt N (0-255), --t1 MS (0-5000)\n"
-         "  --erase-timeout S, --verify-timeout S (0-600)\n"
-         "  --yes                  answer Yes to the questions about the CPU's state\n"
-         "  --password-file FILE   the level-4 password, if the target asks for one\n"
-         "  --json                 one JSON object per event on standard output\n"
-         "  --trace FILE           every exchange with the target, for diagnosis\n"
-         "  --report FILE          a JSON record of the run\n"
-         "\n"
-         "probe connects as an update would (with the release's settings when --dat is\n"
-         "given) and shows the target type, whether it is in boot mode, the CPU type and\n"
-         "state, the program name and whether a level 4 password is needed. It changes\n"
-         "nothing on the target. It sends: attach, ReturnTargetType, SetFlashParameters\n"
-         "(refused outside boot mode; in boot mode it sets the transfer size every update\n"
-         "sets), then outside boot mode ReturnControlInfo, ReturnProgramName and a\n"
-         "privilege query (ChangePrivilegeLevel 255, no password).\n"
-         "\n"
-         "Ctrl+C or SIGTERM aborts the update; a second Ctrl+C ends the program at once\n"
-         "while it is still connecting (nothing has been erased then). If the terminal\n"
-         "is lost (SIGHUP), an update that has not begun erasing stops as an abort, and\n"
-         "one that has goes on to its end and writes its report. Output to a closed\n"
-         "pipe or terminal is dropped; the update goes on.\n"
-         "\n"
-         "Exit status: 0 success; 2-26 the update's result; 1 check failed;\n"
-         "65 usage error; 66 bad option value; 67 password file unreadable or its\n"
-         "password too long; 68 trace or report file not writable, or one of the\n"
-         "release's files; 69 release not valid.\n";
-}
+std::string UsageText() { return CommandLine().Help(); }
 
 }  // namespace cli

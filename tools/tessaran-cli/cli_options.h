@@ -8,7 +8,11 @@
 
 namespace cli {
 
-enum class Command { Help, Update, Check, Ports, Probe };
+enum class Command { Help, Version, Update, Check, Ports, Probe };
+
+// How much an update or probe tells while it runs: only the result, the
+// usual status texts and progress, or those and each request as it is sent.
+enum class Verbosity { Quiet, Normal, Verbose };
 
 // What `ports` does: list, or write or remove one COM<n> link.
 enum class PortsAction { List, Map, Unmap };
@@ -38,6 +42,7 @@ struct Options {
   bool json = false;
   std::string traceFile;
   std::string reportFile;
+  Verbosity verbosity = Verbosity::Normal;
   // `ports`.
   PortsAction portsAction = PortsAction::List;
   int32_t mapNumber = 0;  // n of COM<n>
@@ -47,12 +52,14 @@ struct Options {
 struct ParseOutcome {
   int exitCode = 0;     // 0: parsed; else kExitUsage or kExitBadValue
   std::string message;  // what was wrong
+  std::string helpText; // for Command::Help: the help of the command asked about
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name. "-h"/"--help" after any
+// command, or "help [COMMAND]", asks for that command's help.
 ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options);
 
-// The usage text.
+// The help of the whole program.
 std::string UsageText();
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 #include "exchange_trace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -17,6 +18,29 @@ using Clock = std::chrono::steady_clock;
 std::mutex traceMutex;
 FILE* traceFile = nullptr;
 Clock::time_point traceStart;
+FILE* echoFile = nullptr;
+// The template the engine filled its request mailbox from last: the
+// request the next exchange sends.
+std::atomic<int32_t> lastTemplate{-1};
+
+// The ZVP_InitMbox templates the engine builds its requests from.
+struct TemplateName {
+  int32_t index;
+  const char* name;
+};
+constexpr TemplateName kTemplateNames[] = {
+    {0, "SetZvpParameters"},    {2, "ChangePrivilegeLevel"}, {3, "Logon"},           {4, "ReturnControlInfo"},
+    {5, "ReturnProgramName"},   {6, "ClearTargetLogic"},     {8, "EnterBootMode"},   {9, "ReturnTargetType"},
+    {10, "SetFlashParameters"}, {11, "ChangeTargetBaud"},    {12, "StoreRecord"},    {15, "SetPlcState"},
+    {16, "OpenGateway"},        {17, "CloseGateway"},
+};
+
+void Echo(const std::string& name) {
+  std::lock_guard<std::mutex> lock(traceMutex);
+  if (echoFile == nullptr) return;
+  std::fprintf(echoFile, "> %s\n", name.c_str());
+  std::fflush(echoFile);
+}
 
 std::string Hex(const uint8_t* bytes, std::size_t size) {
   static const char* kDigits = "0123456789ABCDEF";
@@ -58,6 +82,7 @@ int32_t ResetLink(int32_t id) {
 }
 
 int32_t Connect(int32_t id, int32_t escHunt, const uint8_t* targetId, uint32_t* replyId) {
+  Echo("attach");
   const int32_t r = ZVP_Connect(id, escHunt, targetId, replyId);
   Line("Connect escHunt " + std::to_string(escHunt) + " -> " + std::to_string(r));
   return r;
@@ -69,6 +94,7 @@ int32_t ProcessMessage(int32_t msgType, uint8_t textType, uint8_t* request, uint
   uint8_t shown[ZVP_MAILBOX_SIZE];
   std::copy(request, request + ZVP_MAILBOX_SIZE, shown);
   engine::HideSecrets(shown);
+  Echo(RequestTemplateName(lastTemplate));
   const auto start = Clock::now();
   const int32_t r = ZVP_ProcessMessage(msgType, textType, request, textLength, text, reply,
                                        replyLength, replyText, maxChunk, major, minor);
@@ -100,8 +126,13 @@ int32_t ChangeT1(int32_t ms) {
   return r;
 }
 
-constexpr engine::ZvpApi kTracedApi = {OpenLink,     CloseLink,        ResetLink, Connect,
-                                       ProcessMessage, ZVP_InitMbox, ChangeCOMTimeout, ChangeT1};
+int32_t InitMbox(int32_t index, uint8_t* mailbox) {
+  lastTemplate = index;
+  return ZVP_InitMbox(index, mailbox);
+}
+
+constexpr engine::ZvpApi kTracedApi = {OpenLink,       CloseLink, ResetLink,        Connect,
+                                       ProcessMessage, InitMbox,  ChangeCOMTimeout, ChangeT1};
 
 }  // namespace
 
@@ -116,6 +147,18 @@ void CloseExchangeTrace() {
   std::lock_guard<std::mutex> lock(traceMutex);
   if (traceFile != nullptr) std::fclose(traceFile);
   traceFile = nullptr;
+}
+
+void EchoRequestNames(FILE* out) {
+  std::lock_guard<std::mutex> lock(traceMutex);
+  echoFile = out;
+}
+
+std::string RequestTemplateName(int32_t index) {
+  for (const TemplateName& t : kTemplateNames) {
+    if (t.index == index) return t.name;
+  }
+  return "template " + std::to_string(index);
 }
 
 const engine::ZvpApi& TracedZvpApi() { return kTracedApi; }

@@ -3,6 +3,7 @@
 // result and status. Password bytes are hidden before anything is written.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "engine/zvp_api.h"
@@ -13,7 +14,16 @@ namespace cli {
 bool OpenExchangeTrace(const std::string& path);
 void CloseExchangeTrace();
 
-// The real link functions, each writing a trace line while a trace is open.
+// Names each request on `out` ("> ReturnTargetType") as it is sent, until
+// called with nullptr. Independent of the trace file.
+void EchoRequestNames(FILE* out);
+
+// The name of the request built from ZVP_InitMbox template `index`
+// ("template 7" for one the engine does not use).
+std::string RequestTemplateName(int32_t index);
+
+// The real link functions, each writing a trace line while a trace is open
+// and naming the request while names are echoed.
 const engine::ZvpApi& TracedZvpApi();
 
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include "probe_command.h"
 #include "run_signals.h"
 #include "update_command.h"
+#include "version_text.h"
 
 int main(int argc, char** argv) {
   cli::IgnoreBrokenPipes();
@@ -17,11 +18,13 @@ int main(int argc, char** argv) {
   cli::Options options;
   const cli::ParseOutcome parsed = cli::ParseOptions(args, options);
   if (parsed.exitCode != 0) {
-    std::fprintf(stderr, "tessaran-cli: %s\n\n%s", parsed.message.c_str(), cli::UsageText().c_str());
+    std::fprintf(stderr, "tessaran-cli: %s\nRun 'tessaran-cli --help' or 'tessaran-cli COMMAND --help' for the options.\n",
+                 parsed.message.c_str());
     return parsed.exitCode;
   }
   switch (options.command) {
-    case cli::Command::Help: std::printf("%s", cli::UsageText().c_str()); return cli::kExitOk;
+    case cli::Command::Help: std::printf("%s", parsed.helpText.c_str()); return cli::kExitOk;
+    case cli::Command::Version: std::printf("%s", cli::VersionText().c_str()); return cli::kExitOk;
     case cli::Command::Check: return cli::RunCheck(options.datPath, options.emfDir, options.json);
     case cli::Command::Ports: return cli::RunPorts(options);
     case cli::Command::Update: return cli::RunUpdate(options);

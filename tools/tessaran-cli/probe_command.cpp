@@ -152,9 +152,8 @@ int RunProbe(const Options& o) {
     std::fprintf(stderr, "%s\n", e.c_str());
     return kExitOutputFile;
   }
-  ProbeWindow window(settings, descriptor.EZOMFTimeout, o.json);
-  engine::CUpdateEngine engine(window, descriptor, settings,
-                               o.traceFile.empty() ? engine::RealZvpApi() : TracedZvpApi());
+  ProbeWindow window(settings, descriptor.EZOMFTimeout, o.json || o.verbosity == Verbosity::Quiet);
+  engine::CUpdateEngine engine(window, descriptor, settings, LinkFunctions(o));
   engine.SetPortParameters(static_cast<uint8_t>(port.Number()), settings.GetConnectBaud(), settings.GetParity(),
                            static_cast<uint8_t>(settings.MTT), settings.GetStopBits());
   const int32_t found = engine.FindTarget();

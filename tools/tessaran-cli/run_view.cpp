@@ -175,7 +175,30 @@ class JsonView : public RunView {
   FILE* out_;
 };
 
+class ResultOnlyView : public RunView {
+ public:
+  explicit ResultOnlyView(std::unique_ptr<RunView> view) : view_(std::move(view)) {}
+  void Status(const std::string&) override {}
+  void Progress(int32_t, int32_t) override {}
+  void Connected() override {}
+  void Question(const engine::MessageBoxRequest&, const std::string&, bool) override {}
+  void Notice(const std::string& text) override { view_->Notice(text); }
+  void PortProblem(const std::vector<std::pair<std::string, std::string>>& fields) override {
+    view_->PortProblem(fields);
+  }
+  void Finished(int32_t result, const engine::FailureTexts& texts, const std::string& detail) override {
+    view_->Finished(result, texts, detail);
+  }
+
+ private:
+  std::unique_ptr<RunView> view_;
+};
+
 }  // namespace
+
+std::unique_ptr<RunView> OnlyTheResult(std::unique_ptr<RunView> view) {
+  return std::make_unique<ResultOnlyView>(std::move(view));
+}
 
 std::string ProgressLine(int32_t records, int32_t bytes, RunTotals totals, double elapsedSeconds) {
   const double fraction =

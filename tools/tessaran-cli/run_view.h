@@ -45,6 +45,11 @@ enum class ViewKind { Terminal, Plain, Json };
 
 std::unique_ptr<RunView> MakeRunView(ViewKind kind, RunTotals totals, FILE* out, FILE* err);
 
+// `view` showing only the run's result, the cause of a port failure and
+// what the command line itself says (-q): no status texts, progress or
+// questions answered without asking.
+std::unique_ptr<RunView> OnlyTheResult(std::unique_ptr<RunView> view);
+
 // The terminal's progress line: bar, percent, records and bytes against the
 // totals, rate and time left.
 std::string ProgressLine(int32_t records, int32_t bytes, RunTotals totals, double elapsedSeconds);

@@ -216,6 +216,14 @@ std::string CheckModuleOptions(const Options& o, const firmware::FirmwareDescrip
   return {};
 }
 
+const engine::ZvpApi& LinkFunctions(const Options& o) {
+  if (o.verbosity == Verbosity::Verbose) {
+    EchoRequestNames(stderr);
+    return TracedZvpApi();
+  }
+  return o.traceFile.empty() ? engine::RealZvpApi() : TracedZvpApi();
+}
+
 int RunUpdate(const Options& o) {
   firmware::FirmwareDescriptor descriptor;
   const ReleaseCheck check = LoadRelease(o.datPath, o.emfDir, descriptor);
@@ -252,6 +260,7 @@ int RunUpdate(const Options& o) {
   const ViewKind kind = o.json ? ViewKind::Json : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal
                                                                           : ViewKind::Plain;
   auto view = MakeRunView(kind, {descriptor.TotalRecords, descriptor.TotalBytes}, stdout, stderr);
+  if (o.verbosity == Verbosity::Quiet) view = OnlyTheResult(std::move(view));
   // Copied, then wiped here: a moved short string would leave its bytes behind.
   TerminalPrompts prompts(o.yes, ::isatty(STDIN_FILENO) != 0, password);
   if (password) ::explicit_bzero(password->data(), password->size());
@@ -261,8 +270,7 @@ int RunUpdate(const Options& o) {
   const int32_t rackIndex = o.rack.value_or(0);
   const int32_t slotIndex = o.slot.value_or(1) - 1;
   CliWindow window(events, settings, descriptor, rackIndex, slotIndex);
-  engine::CUpdateEngine engine(window, descriptor, settings,
-                               o.traceFile.empty() ? engine::RealZvpApi() : TracedZvpApi());
+  engine::CUpdateEngine engine(window, descriptor, settings, LinkFunctions(o));
   // Hashing costs a pass over every image: only for a report.
   std::optional<ImageHashes> hashes;
   if (!o.reportFile.empty()) {

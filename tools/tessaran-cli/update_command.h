@@ -6,6 +6,7 @@
 
 #include "cli_options.h"
 #include "engine/connection_settings.h"
+#include "engine/zvp_api.h"
 #include "firmware/firmware_descriptor.h"
 
 namespace cli {
@@ -24,6 +25,10 @@ std::string CheckModuleOptions(const Options& options,
 // anything is sent, refusing a path that is one of the release's files or
 // another output. Empty, or what is wrong.
 std::string PrepareOutputFiles(const Options& options, const firmware::FirmwareDescriptor& descriptor);
+
+// The link functions a run uses: traced when a trace is written or the
+// requests are named (-v, which then starts naming them on standard error).
+const engine::ZvpApi& LinkFunctions(const Options& options);
 
 // Runs the command; returns the exit status (the update's result, or a
 // command line code above 64).

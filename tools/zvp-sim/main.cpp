@@ -28,11 +28,15 @@ int main(int argc, char** argv) {
   zvpsim::CliOptions options;
   std::string error;
   if (!zvpsim::ParseCommandLine(argc, argv, options, error)) {
-    std::fprintf(stderr, "zvp-sim: %s\n\n%s", error.c_str(), zvpsim::UsageText().c_str());
+    std::fprintf(stderr, "zvp-sim: %s\nRun 'zvp-sim --help' for the options.\n", error.c_str());
     return kExitUsage;
   }
   if (options.help) {
     std::fputs(zvpsim::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(zvpsim::VersionText().c_str(), stdout);
     return 0;
   }
   const sigset_t stopSignals = BlockStopSignals();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cwchar>
 #include <filesystem>
@@ -551,6 +552,77 @@ TEST_F(CliUpdateTest, PasswordFileChecksAndARefusedPasswordSaysSo) {
   o = RunCli(UpdateArgs({"--password=S3CRET"}));
   EXPECT_EQ(o.exitCode, cli::kExitUsage);
   EXPECT_THAT(o.err, Not(HasSubstr("S3CRET")));
+}
+
+}  // namespace
+}  // namespace cli_test
+
+namespace cli_test {
+namespace {
+
+// The names -v prints ("> Name" lines), "attach" as the target's trace names it.
+std::vector<std::string> EchoedRequests(const std::string& err) {
+  std::vector<std::string> names;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("> ", 0) != 0) continue;
+    names.push_back(line == "> attach" ? "Attach" : line.substr(2));
+  }
+  return names;
+}
+
+std::vector<std::string> HeardRequests(const std::vector<zvpsim::TraceEntry>& trace) {
+  std::vector<std::string> names;
+  for (const zvpsim::TraceEntry& e : trace) {
+    if (e.name != "Unheard" && e.name != "Garbage") names.push_back(e.name);
+  }
+  return names;
+}
+
+TEST_F(CliUpdateTest, VerboseNamesEachRequestAsTheTargetHearsItAndQuietShowsOnlyTheResult) {
+  zvpsim::Scenario running;
+  running.cpuState = 0;
+  StartTarget(running);
+  ProcessOutcome o = RunCli({"probe", "--port", std::to_string(kPort), "-v"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  sim_->Stop();
+  EXPECT_EQ(EchoedRequests(o.err),
+            (std::vector<std::string>{"Attach", "ReturnTargetType", "SetFlashParameters", "ReturnControlInfo",
+                                      "ReturnProgramName", "ChangePrivilegeLevel"}));
+  EXPECT_EQ(EchoedRequests(o.err), HeardRequests(sim_->Trace()));
+  EXPECT_THAT(o.err, HasSubstr("Trying to connect at"));
+  sim_.Reset();
+
+  StartTarget(zvpsim::Scenario{});
+  o = RunCli({"probe", "--port", std::to_string(kPort), "-q"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_THAT(o.out, HasSubstr("Target type:    ZVPSIM"));
+  sim_->Stop();
+  sim_.Reset();
+
+  StartTarget(zvpsim::Scenario{});
+  o = RunCli(UpdateArgs({"--verbose"}));
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  sim_->Stop();
+  const std::vector<std::string> echoed = EchoedRequests(o.err);
+  EXPECT_EQ(echoed, HeardRequests(sim_->Trace()));
+  EXPECT_NE(std::find(echoed.begin(), echoed.end(), "StoreRecord"), echoed.end());
+  EXPECT_THAT(o.out, HasSubstr("Trying to connect at 19200 baud ..."));
+  sim_.Reset();
+
+  StartTarget(zvpsim::Scenario{});
+  o = RunCli(UpdateArgs({"-q"}));
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out, "Firmware Update SUCCESSFUL!!\n\nIf required, please power-cycle\nor reset the target device.\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(sim_->State().cpuFlash.verified);
+
+  // A failure is the result too: shown in full.
+  o = RunCli(UpdateArgs({"-q", "--connect-baud", "300"}));
+  EXPECT_NE(o.exitCode, 0);
+  EXPECT_THAT(o.err, HasSubstr("Result: "));
+  EXPECT_THAT(o.out, Not(HasSubstr("Trying to connect")));
 }
 
 }  // namespace

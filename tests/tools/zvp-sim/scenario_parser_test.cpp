@@ -175,6 +175,37 @@ TEST(CommandLine, FlagsAreScenarioKeys) {
   EXPECT_EQ(options.scenario.line.baud, 38400u);
 }
 
+TEST(CommandLine, ValuesJoinedWithEqualsHelpAndVersion) {
+  const char* argv[] = {"zvp-sim", "--port=3", "--erase-ms=1500", "--fault=attach silence", "--baud", "38400"};
+  CliOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(std::size(argv), argv, options, error)) << error;
+  EXPECT_EQ(options.port, 3);
+  EXPECT_EQ(options.scenario.eraseMs, 1500);
+  EXPECT_EQ(options.scenario.faults.size(), 1u);
+  EXPECT_EQ(options.scenario.line.baud, 38400u);
+
+  const struct {
+    std::vector<const char*> argv;
+    bool help;
+    bool version;
+  } cases[] = {
+      {{"zvp-sim", "--help"}, true, false},
+      {{"zvp-sim", "-h"}, true, false},
+      {{"zvp-sim", "--port", "1", "--erase-ms", "5", "-h"}, true, false},
+      {{"zvp-sim", "--version"}, false, true},
+  };
+  for (const auto& c : cases) {
+    CliOptions parsed;
+    ASSERT_TRUE(ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data(), parsed, error)) << error;
+    EXPECT_EQ(parsed.help, c.help) << c.argv.back();
+    EXPECT_EQ(parsed.version, c.version) << c.argv.back();
+  }
+  EXPECT_NE(UsageText().find("--port N"), std::string::npos);
+  EXPECT_NE(UsageText().find("--scenario FILE"), std::string::npos);
+  EXPECT_EQ(VersionText().rfind("zvp-sim ", 0), 0u);
+}
+
 TEST(CommandLine, BadCommandLines) {
   const struct {
     std::vector<const char*> argv;
@@ -186,6 +217,9 @@ TEST(CommandLine, BadCommandLines) {
       {{"zvp-sim", "--port"}, "--port needs a value"},
       {{"zvp-sim", "--port", "1", "extra"}, "unexpected argument 'extra'"},
       {{"zvp-sim", "--port", "1", "--colour", "red"}, "--unknown key 'colour'"},
+      {{"zvp-sim", "--port=1", "--colour=red"}, "--unknown key 'colour'"},
+      {{"zvp-sim", "--port=x1"}, "--port: expected a COM port number"},
+      {{"zvp-sim", "--port", "1", "--erase-ms"}, "--erase-ms needs a value"},
       {{"zvp-sim", "--port", "1", "--cpu-state", "99"}, "--cpu_state: expected a state code"},
       {{"zvp-sim", "--port", "1", "--scenario", "/nonexistent"}, "cannot read /nonexistent"},
   };
