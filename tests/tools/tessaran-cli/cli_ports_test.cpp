@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "cli_process.h"
+#include "pty_device.h"
 #include "exit_codes.h"
 #include "release_fixture.h"
 #include "sim_session.h"
@@ -41,31 +42,12 @@ std::string ReadFile(const std::string& path) {
 // A process that holds the device locked until it is ended.
 class Holder {
  public:
-  explicit Holder(const std::string& device) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-      if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
-      char done = 'x';
-      (void)!::write(ready[1], &done, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char got = 0;
-    (void)!::read(ready[0], &got, 1);
-    ::close(ready[0]);
-  }
-  ~Holder() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  explicit Holder(const std::string& device) : pid_(serial::testing::HoldInChild(device, true)) {}
+  ~Holder() { serial::testing::EndChild(pid_); }
   int Pid() const { return pid_; }
 
  private:
-  pid_t pid_ = -1;
+  int pid_ = -1;
 };
 
 class CliPortsTest : public ::testing::Test {

@@ -60,6 +60,19 @@ bool IsUtf8(const std::string& text) {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A target that refuses the erase (the first record) with major 19, minor 0xFE.
+zvpsim::Scenario RefusedEraseScenario() {
+  zvpsim::Scenario s;
+  zvpsim::Fault f;
+  f.kind = zvpsim::FaultKind::kErrorReply;
+  f.request = zvpsim::Request::kStoreRecord;
+  f.record = 1;
+  f.major = 19;
+  f.minor = 0xFE;
+  s.faults.push_back(f);
+  return s;
+}
+
 class CliUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(release.Make(descriptor, 2, 40, {500}, "ZVPSIM")); }
@@ -115,18 +128,7 @@ TEST_F(CliUpdateTest, FailuresExitWithTheirResultAndTexts) {
        {}, 11,
        "The selected firmware files are not meant for this target device.\n\n   EXPECTED: "
        "ZVPSIM\n        ACTUAL: OTHER-CPU"},
-      {"refused erase",
-       [] {
-         zvpsim::Scenario s;
-         zvpsim::Fault f;
-         f.kind = zvpsim::FaultKind::kErrorReply;
-         f.request = zvpsim::Request::kStoreRecord;
-         f.record = 1;
-         f.major = 19;
-         f.minor = 0xFE;
-         s.faults.push_back(f);
-         return s;
-       }(),
+      {"refused erase", RefusedEraseScenario(),
        {}, 21,
        "Unable to erase FLASH memory on target.\n\nUpdate error: Address outside FLASH memory\n"
        "Result: 21   Major: 19   Minor: 254"},
@@ -144,15 +146,7 @@ TEST_F(CliUpdateTest, FailuresExitWithTheirResultAndTexts) {
 }
 
 TEST_F(CliUpdateTest, JsonAndReportGiveTheCodesAsNumbers) {
-  zvpsim::Scenario s;
-  zvpsim::Fault f;
-  f.kind = zvpsim::FaultKind::kErrorReply;
-  f.request = zvpsim::Request::kStoreRecord;
-  f.record = 1;
-  f.major = 19;
-  f.minor = 0xFE;
-  s.faults.push_back(f);
-  StartTarget(s);
+  StartTarget(RefusedEraseScenario());
   const ProcessOutcome o = RunCli(UpdateArgs({"--json", "--report", File("run.json")}));
   EXPECT_EQ(o.exitCode, 21);
   EXPECT_THAT(o.out, HasSubstr("\"major\":19,\"minor\":254}"));
@@ -200,7 +194,9 @@ TEST_F(CliUpdateTest, ProbeReportsTheTargetAndChangesNothing) {
     sim_->Stop();
     for (const zvpsim::TraceEntry& e : sim_->Trace()) {
       EXPECT_TRUE(reading.count(e.name) == 1) << "sent " << e.name;
-      if (e.request == zvpsim::Request::kChangePrivilegeLevel) EXPECT_EQ(e.mailbox[19], 255) << "a query only";
+      if (e.request == zvpsim::Request::kChangePrivilegeLevel) {
+        EXPECT_EQ(e.mailbox[19], 255) << "a query only";
+      }
     }
     const zvpsim::TargetState after = sim_->State();
     EXPECT_EQ(after.cpuState, before.cpuState);
