@@ -93,7 +93,9 @@ void ScanChunk(RecordScan& scan, const uint8_t* chunk, uint64_t chunkOffset, siz
     while (at <= lastLength) {
       const uint8_t* field = reinterpret_cast<const uint8_t*>(at);
       Prefetch(field);
-      const uint8_t type = field[kRecordTypeOffset - kToLength];
+      // The type byte lies before the length field: reached by integer
+      // arithmetic, as an unsigned index below zero would wrap the pointer.
+      const uint8_t type = *reinterpret_cast<const uint8_t*>(at - kToLength + kRecordTypeOffset);
       uint16_t stored;
       std::memcpy(&stored, field, sizeof stored);
       const uint32_t length = LittleEndian(stored);
