@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows programs and zvp.dll with mingw-w64 in build-windows/,
-# runs their tests under wine in a private wine prefix inside that folder,
-# and makes the zip of the Windows programs. The end-to-end tests need the
-# Linux stand-in target, built in build/ by scripts/build.sh.
+# Builds zvp.dll and the firmware files library with mingw-w64 in
+# build-windows/ and runs their tests under wine in a private wine prefix
+# inside that folder.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$top/build-windows"
