@@ -134,8 +134,7 @@ int RunProbe(const Options& o) {
     }
   }
   engine::ConnectionSettings settings;
-  settings.ApplyDescriptor(descriptor.ConnectBaudFixed ? descriptor.ConnectBaud : 0, descriptor.MaxBaud,
-                           descriptor.FlashEraseTimeout, descriptor.CksumVerTimeout);
+  ApplyReleaseSettings(descriptor, settings);
   if (const std::string e = ApplySettingOptions(o, settings); !e.empty()) {
     std::fprintf(stderr, "%s\n", e.c_str());
     return kExitBadValue;
