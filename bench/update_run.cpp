@@ -125,7 +125,7 @@ UpdateRunReport RunUpdate(const UpdateRunPlan& plan, const std::string& workDir,
   const double cpuBefore = ProcessCpuMs();
   const auto start = std::chrono::steady_clock::now();
   engine::UpdateWorker worker;
-  if (worker.Start(engine, window, descriptor, settings, port - 1) != 0) {
+  if (worker.Start(engine, window, descriptor, settings, port - 1) != engine::UpdateResult::kOk) {
     report.problem = "the worker did not start";
     return report;
   }

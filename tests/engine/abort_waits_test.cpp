@@ -43,6 +43,8 @@ TEST(AbortableWait, SleepsInShortSlicesAndStopsAtTheFirstSliceAfterTheRequest) {
 struct AbortCase {
   const char* name;
   std::function<void(FakeZvp&, firmware::FirmwareDescriptor&)> setUp;
+  // The step's result as a number: kAborted of a procedure and the busy
+  // answer (kErrorReply) that stands after an abort are both 2.
   std::function<int32_t(engine::CUpdateEngine&)> run;
   int abortInWait;  // the abort comes during the n-th wait (1 = first)
   Steps_ steps;
@@ -57,7 +59,7 @@ TEST_P(AbortDuringWaitTest, EndsAtOnceWithAborted) {
   c.setUp(zvp, descriptor);
   int waitsSeen = 0;
   clock.duringWait = [&](int32_t) {
-    if (++waitsSeen == c.abortInWait) Engine().SetRunState(engine::kRunAbortRequested);
+    if (++waitsSeen == c.abortInWait) Engine().SetRunState(engine::RunState::AbortRequested);
   };
   EXPECT_EQ(c.run(Engine()), c.abortInWait == 0 ? 0 : 2);
   EXPECT_THAT(Steps(), ElementsAreArray(c.steps));
@@ -79,36 +81,40 @@ INSTANTIATE_TEST_SUITE_P(
     Waits, AbortDuringWaitTest,
     ::testing::Values(
         AbortCase{"BootRequestSettling", [](FakeZvp& z, Descriptor&) { NotInBootMode(z); },
-                  [](auto& e) { return e.EnterBootDirect(); }, 1,
+                  [](auto& e) { return engine::ResultCode(e.EnterBootDirect()); }, 1,
                   Join(kUntilBoot, {"wait 2000 cut short"})},
         AbortCase{"ReattachPause",
                   [](FakeZvp& z, Descriptor&) {
                     NotInBootMode(z);
                     z.attachResults = {0, 3};  // attached once more, then not
                   },
-                  [](auto& e) { return e.EnterBootDirect(); }, 2,
+                  [](auto& e) { return engine::ResultCode(e.EnterBootDirect()); }, 2,
                   Join(kUntilBoot, {"wait 2000", "attach failed", "wait 2000 cut short"})},
-        AbortCase{"FlashParametersRetryPause", [](FakeZvp& z, Descriptor&) { NotInBootMode(z, 2); },
-                  [](auto& e) { return e.EnterBootDirect(); }, 2,
-                  Join(kUntilBoot, {"wait 2000", "attach", "SetFlashParameters",
-                                    "wait 1000 cut short"})},
+        AbortCase{
+            "FlashParametersRetryPause", [](FakeZvp& z, Descriptor&) { NotInBootMode(z, 2); },
+            [](auto& e) { return engine::ResultCode(e.EnterBootDirect()); }, 2,
+            Join(kUntilBoot, {"wait 2000", "attach", "SetFlashParameters", "wait 1000 cut short"})},
         AbortCase{"GatewayReentryPause",
                   [](FakeZvp& z, Descriptor& d) {
                     d.IndirectUpgrade = true;
                     z.Reply("EnterBootMode", Reply::Ok().Byte(20, 1));  // not in boot mode yet
                   },
-                  [](auto& e) { return e.EnterBootViaGateway(); }, 2,
-                  {"ReturnControlInfo", "OpenGateway", "EnterBootMode", "wait 2000",
-                   "CloseGateway", "wait 3000 cut short"}},
+                  [](auto& e) { return engine::ResultCode(e.EnterBootViaGateway()); },
+                  2,
+                  {"ReturnControlInfo", "OpenGateway", "EnterBootMode", "wait 2000", "CloseGateway",
+                   "wait 3000 cut short"}},
         AbortCase{"ModuleWithoutPreparation",
                   [](FakeZvp&, Descriptor& d) { d.SkipPreparation = true; },
-                  [](auto& e) { return e.PrepareTarget(); }, 1, {"wait 11000 cut short"}},
+                  [](auto& e) { return engine::ResultCode(e.PrepareTarget()); },
+                  1,
+                  {"wait 11000 cut short"}},
         AbortCase{"BusyRetryPause",
                   [](FakeZvp& z, Descriptor&) { z.Reply("StoreRecord", Reply::Busy(), 3); },
-                  [](auto& e) { return e.StoreRecord(10); }, 2,
+                  [](auto& e) { return engine::ZvpCode(e.StoreRecord(10)); },
+                  2,
                   {"StoreRecord", "wait 500", "StoreRecord", "wait 500 cut short"}},
         AbortCase{"NoAbortRunsTheWholePath", [](FakeZvp& z, Descriptor&) { NotInBootMode(z); },
-                  [](auto& e) { return e.EnterBootDirect(); }, 0,
+                  [](auto& e) { return engine::ResultCode(e.EnterBootDirect()); }, 0,
                   Join(kUntilBoot, {"wait 2000", "attach", "SetFlashParameters"})}),
     Name);
 

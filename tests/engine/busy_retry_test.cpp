@@ -9,7 +9,7 @@ namespace {
 
 struct BusyCase {
   const char* request;
-  std::function<int32_t(engine::CUpdateEngine&)> send;
+  std::function<engine::ZvpResult(engine::CUpdateEngine&)> send;
   friend void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.request; }
 };
 
@@ -18,7 +18,7 @@ class BusyFixture : public EngineTest {
   void SetUp() override {
     Attached();
     // CloseGateway is sent only with a gateway open.
-    ASSERT_EQ(Engine().OpenGateway(), 0);
+    ASSERT_EQ(Engine().OpenGateway(), engine::ZvpResult::kSuccess);
     zvp.requests.clear();
     clock.waits.clear();
   }
@@ -35,7 +35,7 @@ class NoBusyRetryTest : public BusyFixture, public ::testing::WithParamInterface
 TEST_P(BusyRetryTest, ThreeBusyAnswersThenAccepted) {
   const BusyCase& c = GetParam();
   zvp.Reply(c.request, Reply::Busy(), 3);
-  EXPECT_EQ(c.send(Engine()), 0);
+  EXPECT_EQ(c.send(Engine()), engine::ZvpResult::kSuccess);
   EXPECT_EQ(Sends(c.request), 4);
   // The same mailbox each time.
   for (const auto& r : zvp.requests) EXPECT_EQ(r.mailbox, zvp.requests.front().mailbox);
@@ -47,10 +47,10 @@ TEST_P(BusyRetryTest, ThreeBusyAnswersThenAccepted) {
 TEST_P(BusyRetryTest, FourBusyAnswersEndWithTheBusyStatus) {
   const BusyCase& c = GetParam();
   zvp.Reply(c.request, Reply::Busy(), 5);
-  EXPECT_EQ(c.send(Engine()), 2);
+  EXPECT_EQ(c.send(Engine()), engine::ZvpResult::kErrorReply);
   EXPECT_EQ(Sends(c.request), 4);
   EXPECT_EQ(clock.waits, std::vector<int32_t>(4, 500));
-  EXPECT_EQ(Engine().LastStepResult(), 2);
+  EXPECT_EQ(Engine().LastStepResult(), engine::ZvpResult::kErrorReply);
   EXPECT_EQ(Engine().MajorStatus(), 7);
 }
 
@@ -59,7 +59,7 @@ TEST_P(BusyRetryTest, OtherFailuresAreNotRetried) {
   for (Reply other : {Reply::Error(5, 0xFE), Reply::Result(1), Reply::Result(3), Reply::Result(4)}) {
     zvp.requests.clear();
     zvp.Reply(c.request, other);
-    EXPECT_EQ(c.send(Engine()), other.result);
+    EXPECT_EQ(c.send(Engine()), engine::ToZvpResult(other.result));
     EXPECT_EQ(Sends(c.request), 1);
   }
   EXPECT_TRUE(clock.waits.empty());
@@ -68,7 +68,7 @@ TEST_P(BusyRetryTest, OtherFailuresAreNotRetried) {
 TEST_P(NoBusyRetryTest, ABusyAnswerEndsTheRequest) {
   const BusyCase& c = GetParam();
   zvp.Reply(c.request, Reply::Busy(), 3);
-  EXPECT_EQ(c.send(Engine()), 2);
+  EXPECT_EQ(c.send(Engine()), engine::ZvpResult::kErrorReply);
   EXPECT_EQ(Sends(c.request), 1);
   EXPECT_TRUE(clock.waits.empty());
   EXPECT_EQ(Engine().MajorStatus(), 7);

@@ -37,10 +37,10 @@ std::string Heading(const std::string& stateName) {
 class CpuStateTest : public EngineTest {
  protected:
   // Reads the state through ReturnControlInfo, then runs the check.
-  int32_t Check(uint8_t state, uint8_t typeMajor = 0, uint8_t typeMinor = 0) {
+  engine::UpdateResult Check(uint8_t state, uint8_t typeMajor = 0, uint8_t typeMinor = 0) {
     Attached();
     zvp.Reply("ReturnControlInfo", ControlInfo(state, typeMajor, typeMinor));
-    EXPECT_EQ(Engine().ReturnControlInfo(), 0);
+    EXPECT_EQ(Engine().ReturnControlInfo(), engine::ZvpResult::kSuccess);
     journal.Clear();
     zvp.requests.clear();
     return Engine().CheckCpuState();
@@ -52,15 +52,15 @@ TEST_F(CpuStateTest, StoppedWithoutIoOrAnyStateFamilyPassesSilently) {
     uint8_t state, major, minor;
   };
   for (const Case& c : {Case{2, 0, 0}, Case{0, 12, 0x5C}, Case{3, 12, 0x18}, Case{4, 12, 0x5C}}) {
-    EXPECT_EQ(Check(c.state, c.major, c.minor), 0) << int(c.state);
+    EXPECT_EQ(Check(c.state, c.major, c.minor), engine::UpdateResult::kOk) << int(c.state);
     EXPECT_TRUE(Steps().empty());
-    Engine().CloseLink();
+    ASSERT_EQ(Engine().CloseLink(), engine::ZvpResult::kSuccess);
   }
 }
 
 TEST_F(CpuStateTest, OtherFamiliesOfMajor12AreChecked) {
   window.answers = {MessageBoxAnswer::No};
-  EXPECT_EQ(Check(0, 12, 0x19), 3);
+  EXPECT_EQ(Check(0, 12, 0x19), engine::UpdateResult::kCancelled);
   EXPECT_EQ(window.boxes.size(), 1u);
 }
 
@@ -74,7 +74,7 @@ class RunningCpuTest : public CpuStateTest, public ::testing::WithParamInterface
 
 TEST_P(RunningCpuTest, YesStopsTheCpuAfterAskingFirst) {
   const StopCase& c = GetParam();
-  EXPECT_EQ(Check(c.state), 0);
+  EXPECT_EQ(Check(c.state), engine::UpdateResult::kOk);
   const MessageBoxRequest expected{Heading(c.name) + kStopQuestion, "Error",
                                    MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation};
   ASSERT_EQ(window.boxes.size(), 1u);
@@ -87,17 +87,20 @@ TEST_P(RunningCpuTest, YesStopsTheCpuAfterAskingFirst) {
 
 TEST_P(RunningCpuTest, NoCancelsWithoutARequest) {
   window.answers = {MessageBoxAnswer::No};
-  EXPECT_EQ(Check(GetParam().state), 3);
+  EXPECT_EQ(Check(GetParam().state), engine::UpdateResult::kCancelled);
   EXPECT_THAT(Steps(), ElementsAre("cursor 0", "box Error", "cursor 2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RunningCpuTest,
-                         ::testing::Values(StopCase{0, "RUN/ENABLED"}, StopCase{1, "RUN/DISABLED"},
-                                           StopCase{6, "STOP/ENABLED"}),
-                         [](const auto& info) { return "State" + std::to_string(info.param.state); });
+                         ::testing::Values(StopCase{.state = 0, .name = "RUN/ENABLED"},
+                                           StopCase{.state = 1, .name = "RUN/DISABLED"},
+                                           StopCase{.state = 6, .name = "STOP/ENABLED"}),
+                         [](const auto& info) {
+                           return "State" + std::to_string(info.param.state);
+                         });
 
 TEST_F(CpuStateTest, FaultedCpuYesClearsBothFaultTablesWithoutSettingTheState) {
-  EXPECT_EQ(Check(3), 0);
+  EXPECT_EQ(Check(3), engine::UpdateResult::kOk);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_TRUE(window.boxes[0] == (MessageBoxRequest{Heading("STOP/FAULT") + kFaultQuestion, "Error",
                                                     MessageBoxButtons::YesNo,
@@ -109,7 +112,7 @@ TEST_F(CpuStateTest, FaultedCpuYesClearsBothFaultTablesWithoutSettingTheState) {
 
 TEST_F(CpuStateTest, FaultedCpuNoCancelsWithoutARequest) {
   window.answers = {MessageBoxAnswer::No};
-  EXPECT_EQ(Check(3), 3);
+  EXPECT_EQ(Check(3), engine::UpdateResult::kCancelled);
   EXPECT_TRUE(zvp.requests.empty());
 }
 
@@ -118,22 +121,23 @@ TEST_F(CpuStateTest, StatesThatCannotBeChangedEndWithSeventeenAfterAnOkBox) {
     uint8_t state;
     const char* name;
   };
-  for (const Case& c : {Case{4, "STOP/HALT"}, Case{5, "STOP/SUSPENDED"}, Case{7, ""},
-                        Case{15, ""}}) {
+  for (const Case& c :
+       {Case{.state = 4, .name = "STOP/HALT"}, Case{.state = 5, .name = "STOP/SUSPENDED"},
+        Case{.state = 7, .name = ""}, Case{.state = 15, .name = ""}}) {
     SCOPED_TRACE(int(c.state));
     window.boxes.clear();
-    EXPECT_EQ(Check(c.state), 17);
+    EXPECT_EQ(Check(c.state), engine::UpdateResult::kCpuStateLocked);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_TRUE(window.boxes[0] == (MessageBoxRequest{Heading(c.name) + kPowerCycle, "Error",
                                                       MessageBoxButtons::Ok,
                                                       MessageBoxIcon::Exclamation}));
     EXPECT_THAT(Steps(), ElementsAre("cursor 0", "box Error", "cursor 2"));
-    Engine().CloseLink();
+    ASSERT_EQ(Engine().CloseLink(), engine::ZvpResult::kSuccess);
   }
 }
 
 TEST_F(CpuStateTest, StateSevenBoxReadsExactly) {
-  EXPECT_EQ(Check(7), 17);
+  EXPECT_EQ(Check(7), engine::UpdateResult::kCpuStateLocked);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].text,
             "CPU STATE MISMATCH\n\nCurrent CPU State: \n\n"
@@ -146,7 +150,7 @@ struct FailureCase {
   const char* name;
   uint8_t state;
   const char* failing;
-  int32_t result;
+  engine::UpdateResult result;
   std::vector<std::string> sent;
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -165,28 +169,57 @@ TEST_P(CpuStateFailureTest, StopsAtTheFirstRefusedRequest) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, CpuStateFailureTest,
     ::testing::Values(
-        FailureCase{"StopLogon", 0, "Logon", 13, {"Logon"}},
-        FailureCase{"StopPrivilege", 0, "ChangePrivilegeLevel(4)", 14,
-                    {"Logon", "ChangePrivilegeLevel(4)"}},
-        FailureCase{"StopSetState", 1, "SetPlcState(2)", 15,
-                    {"Logon", "ChangePrivilegeLevel(4)", "SetPlcState(2)"}},
-        FailureCase{"StopLogoff", 6, "Logoff", 13,
-                    {"Logon", "ChangePrivilegeLevel(4)", "SetPlcState(2)", "Logoff"}},
-        FailureCase{"FaultLogon", 3, "Logon", 13, {"Logon"}},
-        FailureCase{"FaultPrivilege", 3, "ChangePrivilegeLevel(4)", 14,
-                    {"Logon", "ChangePrivilegeLevel(4)"}},
-        FailureCase{"FaultTable1", 3, "ClearFaultTable(1)", 16,
-                    {"Logon", "ChangePrivilegeLevel(4)", "ClearFaultTable(1)"}},
-        FailureCase{"FaultTable2", 3, "ClearFaultTable(2)", 16,
-                    {"Logon", "ChangePrivilegeLevel(4)", "ClearFaultTable(1)",
-                     "ClearFaultTable(2)"}},
-        FailureCase{"FaultLogoff", 3, "Logoff", 13,
-                    {"Logon", "ChangePrivilegeLevel(4)", "ClearFaultTable(1)",
-                     "ClearFaultTable(2)", "Logoff"}}),
+        FailureCase{.name = "StopLogon",
+                    .state = 0,
+                    .failing = "Logon",
+                    .result = engine::UpdateResult::kLogonFailed,
+                    .sent = {"Logon"}},
+        FailureCase{.name = "StopPrivilege",
+                    .state = 0,
+                    .failing = "ChangePrivilegeLevel(4)",
+                    .result = engine::UpdateResult::kPrivilegeFailed,
+                    .sent = {"Logon", "ChangePrivilegeLevel(4)"}},
+        FailureCase{.name = "StopSetState",
+                    .state = 1,
+                    .failing = "SetPlcState(2)",
+                    .result = engine::UpdateResult::kPlcStateFailed,
+                    .sent = {"Logon", "ChangePrivilegeLevel(4)", "SetPlcState(2)"}},
+        FailureCase{.name = "StopLogoff",
+                    .state = 6,
+                    .failing = "Logoff",
+                    .result = engine::UpdateResult::kLogonFailed,
+                    .sent = {"Logon", "ChangePrivilegeLevel(4)", "SetPlcState(2)", "Logoff"}},
+        FailureCase{.name = "FaultLogon",
+                    .state = 3,
+                    .failing = "Logon",
+                    .result = engine::UpdateResult::kLogonFailed,
+                    .sent = {"Logon"}},
+        FailureCase{.name = "FaultPrivilege",
+                    .state = 3,
+                    .failing = "ChangePrivilegeLevel(4)",
+                    .result = engine::UpdateResult::kPrivilegeFailed,
+                    .sent = {"Logon", "ChangePrivilegeLevel(4)"}},
+        FailureCase{.name = "FaultTable1",
+                    .state = 3,
+                    .failing = "ClearFaultTable(1)",
+                    .result = engine::UpdateResult::kFaultTableFailed,
+                    .sent = {"Logon", "ChangePrivilegeLevel(4)", "ClearFaultTable(1)"}},
+        FailureCase{.name = "FaultTable2",
+                    .state = 3,
+                    .failing = "ClearFaultTable(2)",
+                    .result = engine::UpdateResult::kFaultTableFailed,
+                    .sent = {"Logon", "ChangePrivilegeLevel(4)", "ClearFaultTable(1)",
+                             "ClearFaultTable(2)"}},
+        FailureCase{.name = "FaultLogoff",
+                    .state = 3,
+                    .failing = "Logoff",
+                    .result = engine::UpdateResult::kLogonFailed,
+                    .sent = {"Logon", "ChangePrivilegeLevel(4)", "ClearFaultTable(1)",
+                             "ClearFaultTable(2)", "Logoff"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CpuStateTest, LogonCarriesTheEmptyProgramNameOfTheNewConnection) {
-  EXPECT_EQ(Check(0), 0);
+  EXPECT_EQ(Check(0), engine::UpdateResult::kOk);
   ASSERT_EQ(zvp.requests.front().name, "Logon");
   EXPECT_EQ(Hex(zvp.requests.front().mailbox).substr(20 * 3, 8 * 3 - 1),
             "00 00 00 00 00 00 00 00");

@@ -42,8 +42,8 @@ engine::CUpdateEngine& EngineTest::Engine() {
 void EngineTest::Attached(uint32_t baud) {
   zvp.answeringBauds.insert(baud);
   Engine().SetPortParameters(3, baud, 1, 0, 0);
-  EXPECT_EQ(Engine().OpenLink(), 0);
-  EXPECT_EQ(Engine().Attach(), 0);
+  EXPECT_EQ(Engine().OpenLink(), engine::ZvpResult::kSuccess);
+  EXPECT_EQ(Engine().Attach(), engine::ZvpResult::kSuccess);
   journal.Clear();
   zvp.requests.clear();
 }

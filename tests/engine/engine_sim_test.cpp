@@ -49,7 +49,7 @@ class EngineSimTest : public ::testing::Test {
   }
 
   // Port parameters as the main dialog hands them over, then the connection.
-  int32_t Connect(uint8_t mtt = 0) {
+  engine::UpdateResult Connect(uint8_t mtt = 0) {
     Engine().SetPortParameters(kPort, 19200, settings.GetParity(), mtt, settings.GetStopBits());
     return Engine().Connect();
   }
@@ -82,7 +82,7 @@ TEST_F(EngineSimTest, BaudSearchFindsTheTargetAt57600) {
   StartTarget(s);
   settings.ApplyDescriptor(0, 115200, 60, 60);
 
-  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(Connect(), engine::UpdateResult::kOk);
   EXPECT_THAT(window.StatusTexts(),
               ElementsAre("Trying to connect at 19200 baud ...",
                           "Trying to connect at 38400 baud ...",
@@ -98,7 +98,7 @@ TEST_F(EngineSimTest, RunningCpuIsStoppedAndBootedDirectlyWhenTheUserSaysYes) {
   s.cpuState = 0;
   StartTarget(s);
 
-  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(Connect(), engine::UpdateResult::kOk);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].buttons, engine::MessageBoxButtons::YesNo);
   EXPECT_NE(window.boxes[0].text.find("Current CPU State: RUN/ENABLED"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(EngineSimTest, RunningCpuIsLeftAloneWhenTheUserSaysNo) {
   StartTarget(s);
   window.answers = {engine::MessageBoxAnswer::No};
 
-  EXPECT_EQ(Connect(), 3);
+  EXPECT_EQ(Connect(), engine::UpdateResult::kCancelled);
   const zvpsim::TargetState state = sim_->State();
   EXPECT_EQ(state.cpuState, 1);
   EXPECT_FALSE(state.cpuFlash.bootMode);
@@ -130,9 +130,10 @@ TEST_F(EngineSimTest, PasswordProtectedTargetTakesTheRightPasswordAfterAWrongOne
   StartTarget(s);
   window.typedPasswords = {"WRONG", "SECRET"};
 
-  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(Connect(), engine::UpdateResult::kOk);
   EXPECT_EQ(window.passwordDialogs, 1);
-  EXPECT_THAT(window.continueResults, ElementsAre(14, 0));
+  EXPECT_THAT(window.continueResults,
+              ElementsAre(engine::UpdateResult::kPrivilegeFailed, engine::UpdateResult::kOk));
   ASSERT_EQ(window.dialogBoxes.size(), 1u);
   EXPECT_EQ(window.dialogBoxes[0].caption, "Incorrect password");
   EXPECT_TRUE(sim_->State().cpuFlash.bootMode);
@@ -143,7 +144,7 @@ TEST_F(EngineSimTest, PasswordDialogCancelledEndsWithThree) {
   s.passwords[4] = "SECRET";
   StartTarget(s);
 
-  EXPECT_EQ(Connect(), 3);
+  EXPECT_EQ(Connect(), engine::UpdateResult::kCancelled);
   EXPECT_EQ(Engine().MajorStatus(), 2);
   EXPECT_EQ(Engine().MinorStatus(), 0xFD);
   EXPECT_FALSE(sim_->State().cpuFlash.bootMode);
@@ -163,7 +164,7 @@ TEST_F(EngineSimTest, ModuleBootsThroughTheGatewayAtItsRackAndSlot) {
   window.rack = 2;
   window.slot = 5;
 
-  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(Connect(), engine::UpdateResult::kOk);
   EXPECT_TRUE(Engine().GatewayOpen());
   EXPECT_EQ(Engine().TargetType(), "IOM-16");
   EXPECT_EQ(clock.waits, (std::vector<int32_t>{2000, 3000, 2000}));
@@ -173,7 +174,7 @@ TEST_F(EngineSimTest, ModuleBootsThroughTheGatewayAtItsRackAndSlot) {
   EXPECT_TRUE(state.modules[0].flash.bootMode);
   EXPECT_FALSE(state.cpuFlash.bootMode);
 
-  EXPECT_EQ(Engine().CloseGateway(), 0);
+  EXPECT_EQ(Engine().CloseGateway(), engine::ZvpResult::kSuccess);
   EXPECT_FALSE(sim_->State().gatewayOpen);
   EXPECT_THAT(Heard(), ElementsAre("Attach", "ReturnControlInfo", "OpenGateway", "EnterBootMode",
                                    "CloseGateway", "Attach", "OpenGateway", "EnterBootMode",
@@ -187,7 +188,7 @@ TEST_F(EngineSimTest, LinkMovesFrom19200To38400ForTheUpdate) {
   descriptor.CanChangeBaud = true;
   settings.ApplyDescriptor(0, 38400, 60, 60);  // update baud 38400
 
-  EXPECT_EQ(Connect(5), 0);
+  EXPECT_EQ(Connect(5), engine::UpdateResult::kOk);
   EXPECT_EQ(Engine().BaudRate(), 38400u);
   EXPECT_THAT(window.StatusTexts(), ElementsAre("Trying to connect at 19200 baud ...",
                                                 "Connected at 19200 baud ..."));
@@ -195,7 +196,7 @@ TEST_F(EngineSimTest, LinkMovesFrom19200To38400ForTheUpdate) {
   EXPECT_EQ(state.line.baud, 38400u);
   EXPECT_EQ(state.modemTurnaround, 5);
   // The target answers at the new rate.
-  EXPECT_EQ(Engine().SetFlashParameters(), 0);
+  EXPECT_EQ(Engine().SetFlashParameters(), engine::ZvpResult::kSuccess);
   EXPECT_THAT(Heard(), ElementsAre("Attach", "SetFlashParameters", "ReturnTargetType", "Attach",
                                    "ChangeTargetBaud", "Attach", "SetFlashParameters"));
 }
@@ -206,7 +207,7 @@ TEST_F(EngineSimTest, TargetOfAnotherTypeEndsTheConnectionWithEleven) {
   s.targetType = "OTHER-CPU";
   StartTarget(s);
 
-  EXPECT_EQ(Connect(), 11);
+  EXPECT_EQ(Connect(), engine::UpdateResult::kTargetTypeMismatch);
   EXPECT_EQ(Engine().TargetType(), "OTHER-CPU");
 }
 
@@ -217,26 +218,60 @@ TEST_F(EngineSimTest, TargetOfAnotherTypeEndsTheConnectionWithEleven) {
 TEST_F(EngineSimTest, FailedTargetTypeRequestIsTakenAsTheReleasesTargetOnlyWhenNotSupported) {
   const struct {
     const char* scenario;
-    int32_t result;
-    uint8_t major, minor;
+    engine::UpdateResult result;
+    uint8_t major;
+    uint8_t minor;
     const char* message;
   } cases[] = {
-      {"fault = ReturnTargetType busy 4", 10, 7, 0xFF,
-       "Unable to get target type information.\n\nUpdate error: Queue full (0xFF)"},
-      {"fault = ReturnTargetType error 7 0xFB times all", 10, 7, 0xFB,
-       "Unable to get target type information.\n\nUpdate error: Queue full (0xFB)"},
-      {"fault = ReturnTargetType error 2 5", 10, 2, 5,
-       "Unable to get target type information.\n\nUpdate denied: Read-only privilege"},
-      {"fault = ReturnTargetType error 5 0xFE", 10, 5, 0xFE,
-       "Unable to get target type information.\n\nUpdate error: No privilege for attempted "
-       "request"},
-      {"fault = ReturnTargetType error 19 0xF8", 10, 19, 0xF8,
-       "Unable to get target type information.\n\nUpdate error: Target cannot enter boot mode"},
-      {"fault = ReturnTargetType error 0 0", 10, 0, 0, ""},
-      {"fault = ReturnTargetType error 1 0x02", 0, 1, 2, ""},
-      {"target_type_form = error", 0, 1, 0, ""},
+      {.scenario = "fault = ReturnTargetType busy 4",
+       .result = engine::UpdateResult::kTargetTypeUnknown,
+       .major = 7,
+       .minor = 0xFF,
+       .message = "Unable to get target type information.\n\nUpdate error: Queue full (0xFF)"},
+      {.scenario = "fault = ReturnTargetType error 7 0xFB times all",
+       .result = engine::UpdateResult::kTargetTypeUnknown,
+       .major = 7,
+       .minor = 0xFB,
+       .message = "Unable to get target type information.\n\nUpdate error: Queue full (0xFB)"},
+      {.scenario = "fault = ReturnTargetType error 2 5",
+       .result = engine::UpdateResult::kTargetTypeUnknown,
+       .major = 2,
+       .minor = 5,
+       .message = "Unable to get target type information.\n\nUpdate denied: Read-only privilege"},
+      {.scenario = "fault = ReturnTargetType error 5 0xFE",
+       .result = engine::UpdateResult::kTargetTypeUnknown,
+       .major = 5,
+       .minor = 0xFE,
+       .message =
+           "Unable to get target type information.\n\nUpdate error: No privilege for attempted "
+           "request"},
+      {.scenario = "fault = ReturnTargetType error 19 0xF8",
+       .result = engine::UpdateResult::kTargetTypeUnknown,
+       .major = 19,
+       .minor = 0xF8,
+       .message =
+           "Unable to get target type information.\n\nUpdate error: Target cannot enter boot mode"},
+      {.scenario = "fault = ReturnTargetType error 0 0",
+       .result = engine::UpdateResult::kTargetTypeUnknown,
+       .major = 0,
+       .minor = 0,
+       .message = ""},
+      {.scenario = "fault = ReturnTargetType error 1 0x02",
+       .result = engine::UpdateResult::kOk,
+       .major = 1,
+       .minor = 2,
+       .message = ""},
+      {.scenario = "target_type_form = error",
+       .result = engine::UpdateResult::kOk,
+       .major = 1,
+       .minor = 0,
+       .message = ""},
       // Busy three times, then the real type, which is not the release's.
-      {"fault = ReturnTargetType busy 3", 11, 0, 0, ""},
+      {.scenario = "fault = ReturnTargetType busy 3",
+       .result = engine::UpdateResult::kTargetTypeMismatch,
+       .major = 0,
+       .minor = 0,
+       .message = ""},
   };
   descriptor.Target = "OTHER-CPU";
   for (const auto& c : cases) {
@@ -250,11 +285,11 @@ TEST_F(EngineSimTest, FailedTargetTypeRequestIsTakenAsTheReleasesTargetOnlyWhenN
     EXPECT_EQ(Connect(), c.result);
     EXPECT_EQ(Engine().MajorStatus(), c.major);
     EXPECT_EQ(Engine().MinorStatus(), c.minor);
-    if (c.result == 0) {
+    if (c.result == engine::UpdateResult::kOk) {
       EXPECT_EQ(Engine().TargetType(), "OTHER-CPU");
     }
-    if (c.result == 10) {
-      EXPECT_EQ(Engine().LastStepResult(), 2);
+    if (c.result == engine::UpdateResult::kTargetTypeUnknown) {
+      EXPECT_EQ(Engine().LastStepResult(), engine::ZvpResult::kErrorReply);
       const engine::FailureTexts texts = engine::ComposeFailureTexts(
           {c.result, Engine().LastStepResult(), Engine().MajorStatus(), Engine().MinorStatus(),
            descriptor.Target, Engine().TargetType()});
@@ -268,7 +303,8 @@ TEST_F(EngineSimTest, FailedTargetTypeRequestIsTakenAsTheReleasesTargetOnlyWhenN
         EXPECT_EQ(texts.majorText, "---");
       }
     }
-    Engine().CloseLink();
+    // Closed for the next case, whether or not the connection left it open.
+    static_cast<void>(Engine().CloseLink());
     sim_.Reset();
   }
 }
@@ -281,15 +317,36 @@ TEST_F(EngineSimTest, OnlySomeRequestsAreAskedAgainAfterABusyAnswer) {
     const char* scenario;
     const char* request;
     int sends;
-    int32_t result;
+    engine::UpdateResult result;
   } cases[] = {
-      {"fault = EnterBootMode busy 1", "EnterBootMode", 2, 0},
-      {"fault = ReturnTargetType busy 1", "ReturnTargetType", 2, 0},
-      {"fault = SetZvpParameters busy 1", "SetZvpParameters", 1, 25},
-      {"fault = ReturnControlInfo busy 1", "ReturnControlInfo", 1, 18},
-      {"cpu_state = 0\nfault = Logon busy 1", "Logon", 1, 13},
-      {"cpu_state = 0\nfault = ChangePrivilegeLevel busy 1", "ChangePrivilegeLevel", 1, 14},
-      {"cpu_state = 0\nfault = SetPlcState busy 1", "SetPlcState", 1, 15},
+      {.scenario = "fault = EnterBootMode busy 1",
+       .request = "EnterBootMode",
+       .sends = 2,
+       .result = engine::UpdateResult::kOk},
+      {.scenario = "fault = ReturnTargetType busy 1",
+       .request = "ReturnTargetType",
+       .sends = 2,
+       .result = engine::UpdateResult::kOk},
+      {.scenario = "fault = SetZvpParameters busy 1",
+       .request = "SetZvpParameters",
+       .sends = 1,
+       .result = engine::UpdateResult::kZvpParametersFailed},
+      {.scenario = "fault = ReturnControlInfo busy 1",
+       .request = "ReturnControlInfo",
+       .sends = 1,
+       .result = engine::UpdateResult::kControlInfoFailed},
+      {.scenario = "cpu_state = 0\nfault = Logon busy 1",
+       .request = "Logon",
+       .sends = 1,
+       .result = engine::UpdateResult::kLogonFailed},
+      {.scenario = "cpu_state = 0\nfault = ChangePrivilegeLevel busy 1",
+       .request = "ChangePrivilegeLevel",
+       .sends = 1,
+       .result = engine::UpdateResult::kPrivilegeFailed},
+      {.scenario = "cpu_state = 0\nfault = SetPlcState busy 1",
+       .request = "SetPlcState",
+       .sends = 1,
+       .result = engine::UpdateResult::kPlcStateFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -299,10 +356,10 @@ TEST_F(EngineSimTest, OnlySomeRequestsAreAskedAgainAfterABusyAnswer) {
     StartTarget(s);
 
     EXPECT_EQ(Connect(), c.result);
-    if (c.result != 0) {
+    if (c.result != engine::UpdateResult::kOk) {
       EXPECT_EQ(Engine().MajorStatus(), 7);
     }
-    Engine().CloseLink();
+    static_cast<void>(Engine().CloseLink());  // open or not, closed for the next case
     const std::vector<std::string> heard = Heard();
     EXPECT_EQ(std::count(heard.begin(), heard.end(), c.request), c.sends);
     sim_.Reset();
@@ -318,7 +375,7 @@ TEST_F(EngineSimTest, RenamedCpuTypeIsAccepted) {
   StartTarget(s);
   descriptor.Target = "47QMX618";
 
-  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(Connect(), engine::UpdateResult::kOk);
   EXPECT_EQ(Engine().TargetType(), "47QMX618");
 }
 

@@ -46,9 +46,9 @@ engine::PasswordDialogEnd FakeWindow::RunPasswordDialog(
   journal_.Add("password dialog");
   for (const std::string& typed : typedPasswords) {
     TypedPassword dialog(typed, *this, journal_);
-    const int32_t r = onContinue(dialog);
+    const engine::UpdateResult r = onContinue(dialog);
     continueResults.push_back(r);
-    if (r == 0) {
+    if (r == engine::UpdateResult::kOk) {
       journal_.Add("dialog continue");
       return engine::PasswordDialogEnd::Continue;
     }

@@ -30,7 +30,7 @@ class FakeWindow : public engine::WindowServices {
   std::vector<engine::PostedMessage> posts;
   std::vector<engine::MessageBoxRequest> boxes;        // owned by the main window
   std::vector<engine::MessageBoxRequest> dialogBoxes;  // owned by the password dialog
-  std::vector<int32_t> continueResults;
+  std::vector<engine::UpdateResult> continueResults;
   int passwordDialogs = 0;
 
   std::vector<std::string> StatusTexts() const;

@@ -23,7 +23,7 @@ class PasswordTest : public EngineTest {
   // A boot request refused with the given status, as AskLevel4Password finds it.
   void BootRefused(uint8_t major = 2, uint8_t minor = 0xFD) {
     zvp.Reply("EnterBootMode", Reply::Error(major, minor));
-    ASSERT_EQ(Engine().EnterBootMode(nullptr), 2);
+    ASSERT_EQ(Engine().EnterBootMode(nullptr), engine::ZvpResult::kErrorReply);
     journal.Clear();
     zvp.requests.clear();
   }
@@ -48,9 +48,10 @@ TEST_F(PasswordTest, OfferedOnlyForNoWritePermittedOnTheDirectPathWithControlInf
     descriptor.UseRetControlInfo = c.useControlInfo;
     descriptor.IndirectUpgrade = c.indirect;
     zvp.Reply("EnterBootMode", c.refusal);
-    Engine().EnterBootMode(nullptr);
+    // The refusal's status is what the question depends on.
+    static_cast<void>(Engine().EnterBootMode(nullptr));
     journal.Clear();
-    EXPECT_EQ(Engine().AskLevel4Password(), engine::kNoPasswordPrompt);
+    EXPECT_EQ(Engine().AskLevel4Password(), engine::PasswordOutcome::kNoPrompt);
     EXPECT_EQ(window.passwordDialogs, 0);
     EXPECT_TRUE(Steps().empty());
   }
@@ -58,7 +59,7 @@ TEST_F(PasswordTest, OfferedOnlyForNoWritePermittedOnTheDirectPathWithControlInf
 
 TEST_F(PasswordTest, CancelGivesThreeWithTheCursorsAroundTheDialog) {
   BootRefused();
-  EXPECT_EQ(Engine().AskLevel4Password(), engine::kPasswordCancelled);
+  EXPECT_EQ(Engine().AskLevel4Password(), engine::PasswordOutcome::kCancelled);
   EXPECT_THAT(Steps(), ElementsAre("cursor 0", "password dialog", "dialog cancel", "cursor 2"));
 }
 
@@ -67,8 +68,9 @@ TEST_F(PasswordTest, AWrongPasswordKeepsTheDialogOpenAndTheRightOneClosesIt) {
   window.typedPasswords = {"GUESS", "SECRET"};
   zvp.Reply("ChangePrivilegeLevel(4)", Reply::Ok().Byte(27, 2));
   zvp.Reply("ChangePrivilegeLevel(4)", Reply::Ok().Byte(27, 4));
-  EXPECT_EQ(Engine().AskLevel4Password(), engine::kPasswordAccepted);
-  EXPECT_THAT(window.continueResults, ElementsAre(14, 0));
+  EXPECT_EQ(Engine().AskLevel4Password(), engine::PasswordOutcome::kAccepted);
+  EXPECT_THAT(window.continueResults,
+              ElementsAre(engine::UpdateResult::kPrivilegeFailed, engine::UpdateResult::kOk));
   ASSERT_EQ(window.dialogBoxes.size(), 1u);
   EXPECT_TRUE(window.dialogBoxes[0] == kIncorrect);
   EXPECT_TRUE(window.boxes.empty());  // the box belongs to the password dialog
@@ -98,11 +100,11 @@ TEST_F(PasswordTest, RefusalsOfTheSubmittedPassword) {
     window.dialogBoxes.clear();
     TypedPassword dialog("SECRET", window, journal);
     zvp.Reply("ChangePrivilegeLevel(4)", c.reply);
-    EXPECT_EQ(Engine().SubmitLevel4Password(dialog), engine::kResultPrivilegeFailed);
+    EXPECT_EQ(Engine().SubmitLevel4Password(dialog), engine::UpdateResult::kPrivilegeFailed);
     ASSERT_EQ(window.dialogBoxes.size(), 1u);
     EXPECT_TRUE(window.dialogBoxes[0] == c.box) << window.dialogBoxes[0].text;
     // The refused password is not kept: the next request offers none.
-    ASSERT_EQ(Engine().ChangePrivilegeLevel(4, nullptr), 0);
+    ASSERT_EQ(Engine().ChangePrivilegeLevel(4, nullptr), engine::ZvpResult::kSuccess);
     EXPECT_EQ(Hex(LastRequest().mailbox).substr(20 * 3, 8 * 3 - 1), "00 00 00 00 00 00 00 00");
   }
 }
@@ -110,8 +112,8 @@ TEST_F(PasswordTest, RefusalsOfTheSubmittedPassword) {
 TEST_F(PasswordTest, AnAcceptedPasswordIsOfferedAgainUntilTheNextConnection) {
   TypedPassword dialog("SECRET", window, journal);
   zvp.Reply("ChangePrivilegeLevel(4)", Reply::Ok().Byte(27, 4));
-  ASSERT_EQ(Engine().SubmitLevel4Password(dialog), 0);
-  ASSERT_EQ(Engine().ChangePrivilegeLevel(4, nullptr), 0);
+  ASSERT_EQ(Engine().SubmitLevel4Password(dialog), engine::UpdateResult::kOk);
+  ASSERT_EQ(Engine().ChangePrivilegeLevel(4, nullptr), engine::ZvpResult::kSuccess);
   EXPECT_EQ(Hex(LastRequest().mailbox).substr(20 * 3, 8 * 3 - 1), "53 45 43 52 45 54 00 00");
 }
 

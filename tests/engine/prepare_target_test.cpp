@@ -23,19 +23,19 @@ class PrepareTargetTest : public EngineTest {
 
 TEST_F(PrepareTargetTest, ModuleWithoutPreparationWaitsElevenSecondsAndSendsNothing) {
   descriptor.SkipPreparation = true;
-  EXPECT_EQ(Engine().PrepareTarget(), 0);
+  EXPECT_EQ(Engine().PrepareTarget(), engine::UpdateResult::kOk);
   EXPECT_THAT(Steps(), ElementsAre("wait 11000"));
 }
 
 TEST_F(PrepareTargetTest, WithoutControlInfoNothingIsSent) {
   descriptor.UseRetControlInfo = false;
-  EXPECT_EQ(Engine().PrepareTarget(), 0);
+  EXPECT_EQ(Engine().PrepareTarget(), engine::UpdateResult::kOk);
   EXPECT_TRUE(Steps().empty());
 }
 
 TEST_F(PrepareTargetTest, ClearsUserLogicUnderTheLongerReadTimeout) {
   window.timeouts[2] = 25000;
-  EXPECT_EQ(Engine().PrepareTarget(), 0);
+  EXPECT_EQ(Engine().PrepareTarget(), engine::UpdateResult::kOk);
   EXPECT_THAT(Steps(), ElementsAre("ReturnControlInfo", "ReturnProgramName", "Logon",
                                    "ChangePrivilegeLevel(4)", "timeout 25000", "ClearTargetLogic",
                                    "timeout 3000", "Logoff"));
@@ -46,26 +46,26 @@ TEST_F(PrepareTargetTest, ClearsUserLogicUnderTheLongerReadTimeout) {
 
 TEST_F(PrepareTargetTest, WithoutUserLogicToClearItStopsAfterTheCheck) {
   descriptor.ClearUserLogic = false;
-  EXPECT_EQ(Engine().PrepareTarget(), 0);
+  EXPECT_EQ(Engine().PrepareTarget(), engine::UpdateResult::kOk);
   EXPECT_THAT(RequestNames(), ElementsAre("ReturnControlInfo"));
 }
 
 TEST_F(PrepareTargetTest, AnEmptyProgramNameMeansNothingToClear) {
   zvp.DefaultReply("ReturnProgramName", Reply::Text("\x01\x02\0"s));
-  EXPECT_EQ(Engine().PrepareTarget(), 0);
+  EXPECT_EQ(Engine().PrepareTarget(), engine::UpdateResult::kOk);
   EXPECT_THAT(RequestNames(), ElementsAre("ReturnControlInfo", "ReturnProgramName"));
 }
 
 TEST_F(PrepareTargetTest, TheCpuStateChecksResultIsReturned) {
   zvp.DefaultReply("ReturnControlInfo", ControlInfo(4));
-  EXPECT_EQ(Engine().PrepareTarget(), 17);
+  EXPECT_EQ(Engine().PrepareTarget(), engine::UpdateResult::kCpuStateLocked);
   EXPECT_THAT(RequestNames(), ElementsAre("ReturnControlInfo"));
 }
 
 struct Failure {
   const char* name;
   std::vector<const char*> refused;
-  int32_t result;
+  engine::UpdateResult result;
   std::vector<std::string> sent;
   friend void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
 };
@@ -85,15 +85,35 @@ const std::vector<std::string> kAll = {"ReturnControlInfo", "ReturnProgramName",
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, PrepareFailureTest,
-    ::testing::Values(
-        Failure{"ControlInfo", {"ReturnControlInfo"}, 18, {"ReturnControlInfo"}},
-        Failure{"ProgramName", {"ReturnProgramName"}, 19, {"ReturnControlInfo", "ReturnProgramName"}},
-        Failure{"Logon", {"Logon"}, 13, {"ReturnControlInfo", "ReturnProgramName", "Logon"}},
-        Failure{"Privilege", {"ChangePrivilegeLevel(4)"}, 14,
-                {"ReturnControlInfo", "ReturnProgramName", "Logon", "ChangePrivilegeLevel(4)"}},
-        Failure{"ClearLogicButLogoffAccepted", {"ClearTargetLogic"}, 20, kAll},
-        Failure{"ClearLogicAndLogoff", {"ClearTargetLogic", "Logoff"}, 13, kAll},
-        Failure{"LogoffOnly", {"Logoff"}, 13, kAll}),
+    ::testing::Values(Failure{.name = "ControlInfo",
+                              .refused = {"ReturnControlInfo"},
+                              .result = engine::UpdateResult::kControlInfoFailed,
+                              .sent = {"ReturnControlInfo"}},
+                      Failure{.name = "ProgramName",
+                              .refused = {"ReturnProgramName"},
+                              .result = engine::UpdateResult::kProgramNameFailed,
+                              .sent = {"ReturnControlInfo", "ReturnProgramName"}},
+                      Failure{.name = "Logon",
+                              .refused = {"Logon"},
+                              .result = engine::UpdateResult::kLogonFailed,
+                              .sent = {"ReturnControlInfo", "ReturnProgramName", "Logon"}},
+                      Failure{.name = "Privilege",
+                              .refused = {"ChangePrivilegeLevel(4)"},
+                              .result = engine::UpdateResult::kPrivilegeFailed,
+                              .sent = {"ReturnControlInfo", "ReturnProgramName", "Logon",
+                                       "ChangePrivilegeLevel(4)"}},
+                      Failure{.name = "ClearLogicButLogoffAccepted",
+                              .refused = {"ClearTargetLogic"},
+                              .result = engine::UpdateResult::kClearLogicFailed,
+                              .sent = kAll},
+                      Failure{.name = "ClearLogicAndLogoff",
+                              .refused = {"ClearTargetLogic", "Logoff"},
+                              .result = engine::UpdateResult::kLogonFailed,
+                              .sent = kAll},
+                      Failure{.name = "LogoffOnly",
+                              .refused = {"Logoff"},
+                              .result = engine::UpdateResult::kLogonFailed,
+                              .sent = kAll}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,7 +19,7 @@ const std::string kStoreViaGateway = "00 00 00 00 00 00 00 80 10 3A 00 00 A1 B2 
 
 struct BytesCase {
   const char* name;
-  std::function<int32_t(engine::CUpdateEngine&)> send;
+  std::function<engine::ZvpResult(engine::CUpdateEngine&)> send;
   char msgType;
   uint8_t textType;
   std::string mailbox;
@@ -37,9 +37,9 @@ TEST_P(RequestBytesTest, SendsTheTemplateWithItsBytesSet) {
   Engine().SetPortParameters(1, 38400, 2, 5, 0);  // even parity, one stop bit, MTT 5
   if (c.viaGateway) {
     zvp.Reply("OpenGateway", Reply::TextBytes({0xA1, 0xB2, 0xC3, 0xD4, 0x11, 0x22, 0x33, 0x44}));
-    ASSERT_EQ(Engine().OpenGateway(), 0);
+    ASSERT_EQ(Engine().OpenGateway(), engine::ZvpResult::kSuccess);
   }
-  ASSERT_EQ(c.send(Engine()), 0);
+  ASSERT_EQ(c.send(Engine()), engine::ZvpResult::kSuccess);
   const SentRequest& r = LastRequest();
   EXPECT_EQ(r.msgType, c.msgType);
   EXPECT_EQ(r.textType, c.textType);
@@ -118,14 +118,14 @@ TEST_F(RequestBytesTest, PrivilegeRequestCarriesAtMostSevenPasswordCharacters) {
   Attached();
   TypedPassword tenCharacters("ABCDEFGHIJ", window, journal);
   zvp.Reply("ChangePrivilegeLevel(4)", Reply::Ok().Byte(27, 4));
-  ASSERT_EQ(Engine().SubmitLevel4Password(tenCharacters), 0);
+  ASSERT_EQ(Engine().SubmitLevel4Password(tenCharacters), engine::UpdateResult::kOk);
   EXPECT_EQ(Hex(LastRequest().mailbox),
             kCpu + "01 01 21 04 41 42 43 44 45 46 47 00 00 00 00 00");
 
   // A shorter password leaves the template's zeros after it.
   TypedPassword three("XYZ", window, journal);
   zvp.Reply("ChangePrivilegeLevel(4)", Reply::Ok().Byte(27, 4));
-  ASSERT_EQ(Engine().SubmitLevel4Password(three), 0);
+  ASSERT_EQ(Engine().SubmitLevel4Password(three), engine::UpdateResult::kOk);
   EXPECT_EQ(Hex(LastRequest().mailbox),
             kCpu + "01 01 21 04 58 59 5A 00 00 00 00 00 00 00 00 00");
 }
@@ -133,14 +133,14 @@ TEST_F(RequestBytesTest, PrivilegeRequestCarriesAtMostSevenPasswordCharacters) {
 TEST_F(RequestBytesTest, LogonCarriesTheFirstEightBytesOfTheProgramName) {
   Attached();
   zvp.Reply("ReturnProgramName", Reply::Text("\0\0CONVEYOR_LINE_7\0"s));
-  ASSERT_EQ(Engine().ReturnProgramName(), 0);
-  ASSERT_EQ(Engine().Logon(), 0);
+  ASSERT_EQ(Engine().ReturnProgramName(), engine::ZvpResult::kSuccess);
+  ASSERT_EQ(Engine().Logon(), engine::ZvpResult::kSuccess);
   // "CONVEYOR"
   EXPECT_EQ(Hex(LastRequest().mailbox),
             kCpu + "01 01 20 02 43 4F 4E 56 45 59 4F 52 00 40 00 00");
   zvp.Reply("ReturnProgramName", Reply::Text("\0\0LOGIC\0"s));
-  ASSERT_EQ(Engine().ReturnProgramName(), 0);
-  ASSERT_EQ(Engine().Logon(), 0);
+  ASSERT_EQ(Engine().ReturnProgramName(), engine::ZvpResult::kSuccess);
+  ASSERT_EQ(Engine().Logon(), engine::ZvpResult::kSuccess);
   EXPECT_EQ(Hex(LastRequest().mailbox),
             kCpu + "01 01 20 02 4C 4F 47 49 43 00 00 00 00 40 00 00");
 }
@@ -148,7 +148,7 @@ TEST_F(RequestBytesTest, LogonCarriesTheFirstEightBytesOfTheProgramName) {
 TEST_F(RequestBytesTest, StoreRecordSendsTheTransferBufferInChunksOfAtMost16400) {
   Attached();
   for (std::size_t i = 0; i < 300; ++i) Engine().TransferBuffer()[i] = static_cast<uint8_t>(i * 3);
-  ASSERT_EQ(Engine().StoreRecord(300), 0);
+  ASSERT_EQ(Engine().StoreRecord(300), engine::ZvpResult::kSuccess);
   const SentRequest& r = LastRequest();
   ASSERT_EQ(r.textLength, 300);
   EXPECT_TRUE(std::equal(r.text.begin(), r.text.end(), Engine().TransferBuffer()));
@@ -158,9 +158,9 @@ TEST_F(RequestBytesTest, StoreRecordSendsTheTransferBufferInChunksOfAtMost16400)
 
 TEST_F(RequestBytesTest, StoreRecordNeverReadsPastTheTransferBuffer) {
   Attached();
-  EXPECT_EQ(Engine().StoreRecord(32000), 0);
-  EXPECT_EQ(Engine().StoreRecord(32001), 3);
-  EXPECT_EQ(Engine().LastStepResult(), 3);
+  EXPECT_EQ(Engine().StoreRecord(32000), engine::ZvpResult::kSuccess);
+  EXPECT_EQ(Engine().StoreRecord(32001), engine::ZvpResult::kFailure);
+  EXPECT_EQ(Engine().LastStepResult(), engine::ZvpResult::kFailure);
   EXPECT_EQ(zvp.requests.size(), 1u);
 }
 
@@ -177,7 +177,8 @@ TEST_F(RequestBytesTest, GatewayRackAndSlotWords) {
     window.rack = c.rack;
     window.slot = c.slot;
     if (!zvp.linkOpen) Attached();
-    Engine().EnterBootViaGateway();
+    // Only the bytes of the gateway request matter here, not how boot entry ends.
+    static_cast<void>(Engine().EnterBootViaGateway());
     ASSERT_FALSE(zvp.requests.empty());
     const SentRequest* open = nullptr;
     for (const auto& r : zvp.requests) {
@@ -185,19 +186,19 @@ TEST_F(RequestBytesTest, GatewayRackAndSlotWords) {
     }
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(Hex(open->mailbox).substr(27 * 3), c.bytes27to29 + " 00 00");
-    ASSERT_EQ(Engine().CloseGateway(), 0);
+    ASSERT_EQ(Engine().CloseGateway(), engine::ZvpResult::kSuccess);
   }
 }
 
 TEST_F(RequestBytesTest, ClearFaultTableKnowsOnlyTwoTables) {
   Attached();
-  EXPECT_EQ(Engine().ClearFaultTable(3), 3);
+  EXPECT_EQ(Engine().ClearFaultTable(3), engine::ZvpResult::kFailure);
   EXPECT_TRUE(zvp.requests.empty());
 }
 
 TEST_F(RequestBytesTest, CloseGatewayWithoutAnOpenGatewaySendsNothing) {
   Attached();
-  EXPECT_EQ(Engine().CloseGateway(), 0);
+  EXPECT_EQ(Engine().CloseGateway(), engine::ZvpResult::kSuccess);
   EXPECT_TRUE(zvp.requests.empty());
 }
 

@@ -43,11 +43,11 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 class TransferObserverTest : public ::testing::Test {
  protected:
   TransferObserverTest() { settings.ApplyDescriptor(0, 19200, 60, 60); }
-  int32_t Transfer() {
+  engine::UpdateResult Transfer() {
     engine::CUpdateEngine engine(window, descriptor, settings, zvp.Table(), clock);
     engine.SetTransferObserver(&observer);
-    engine.SetRunState(engine::kRunUpdating);
-    EXPECT_EQ(engine.OpenLink(), 0);
+    engine.SetRunState(engine::RunState::Updating);
+    EXPECT_EQ(engine.OpenLink(), engine::ZvpResult::kSuccess);
     return engine.TransferFirmware();
   }
   std::vector<uint8_t> StoredBytes() const {
@@ -70,7 +70,7 @@ class TransferObserverTest : public ::testing::Test {
 
 TEST_F(TransferObserverTest, SeesEachFileWholeAsRead) {
   ASSERT_TRUE(release.Make(descriptor, 2, 4, {150, 90}));
-  EXPECT_EQ(Transfer(), 0);
+  EXPECT_EQ(Transfer(), engine::UpdateResult::kOk);
   ASSERT_EQ(observer.files.size(), 2u);
   for (int32_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
@@ -91,7 +91,7 @@ TEST_F(TransferObserverTest, AFileReplacedAfterTheCheckIsSeenAsItIsSent) {
   ASSERT_NE(replacement, FileBytes(release.EmfPath(2)));
   std::filesystem::rename(other.EmfPath(2), release.EmfPath(2));
 
-  EXPECT_EQ(Transfer(), 0);
+  EXPECT_EQ(Transfer(), engine::UpdateResult::kOk);
   EXPECT_EQ(observer.files[1].bytes, replacement);
   // The stored records are the replacement's, without its identification record.
   const std::vector<Record> sent = SplitRecords(replacement);
@@ -105,7 +105,7 @@ TEST_F(TransferObserverTest, AFileReplacedAfterTheCheckIsSeenAsItIsSent) {
 TEST_F(TransferObserverTest, AFileCutShortIsNeverReportedAsEnded) {
   ASSERT_TRUE(release.Make(descriptor, 1, 5, {100}));
   std::filesystem::resize_file(release.EmfPath(1), 250);
-  EXPECT_EQ(Transfer(), 8);
+  EXPECT_EQ(Transfer(), engine::UpdateResult::kEmfCorrupted);
   EXPECT_EQ(observer.files[0].opened, 1);
   EXPECT_EQ(observer.files[0].ended, 0);
   EXPECT_LT(observer.files[0].bytes.size(), 250u);

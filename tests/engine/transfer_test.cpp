@@ -32,8 +32,8 @@ class TransferTest : public ::testing::Test {
   engine::CUpdateEngine& Engine() {
     if (!engine_) {
       engine_ = std::make_unique<engine::CUpdateEngine>(window, descriptor, settings, table_, clock);
-      engine_->SetRunState(engine::kRunUpdating);
-      EXPECT_EQ(engine_->OpenLink(), 0);
+      engine_->SetRunState(engine::RunState::Updating);
+      EXPECT_EQ(engine_->OpenLink(), engine::ZvpResult::kSuccess);
     }
     return *engine_;
   }
@@ -96,7 +96,7 @@ TEST_F(TransferTest, OneFileSendsEraseDataAndVerificationRecords) {
   const std::vector<Record> file = release.Records(1);
   ASSERT_EQ(file.size(), 3u);
 
-  EXPECT_EQ(Engine().TransferFirmware(), 0);
+  EXPECT_EQ(Engine().TransferFirmware(), engine::UpdateResult::kOk);
   EXPECT_EQ(Stored(), file);
   EXPECT_THAT(Progress(), ElementsAre(std::pair<uint64_t, int64_t>{1, Size(file[0])},
                                       std::pair<uint64_t, int64_t>{2, Size(file[0]) + Size(file[1])},
@@ -115,7 +115,7 @@ TEST_F(TransferTest, LaterFilesSendOnlyTheirOrdinaryRecordsButCountAll) {
   ASSERT_TRUE(release.Make(descriptor, 2, 3, {120}));
   const std::vector<Record> a = release.Records(1), b = release.Records(2);
 
-  EXPECT_EQ(Engine().TransferFirmware(), 0);
+  EXPECT_EQ(Engine().TransferFirmware(), engine::UpdateResult::kOk);
   EXPECT_EQ(Stored(), (std::vector<Record>{a[0], a[1], b[1], b[2]}));
   const auto progress = Progress();
   ASSERT_EQ(progress.size(), 6u);
@@ -127,9 +127,9 @@ TEST_F(TransferTest, LaterFilesSendOnlyTheirOrdinaryRecordsButCountAll) {
 
 TEST_F(TransferTest, AbortDuringTheEraseEndsAfterItWithoutTheStoringText) {
   ASSERT_TRUE(release.Make(descriptor, 1, 4));
-  AfterStore(1, [&] { Engine().SetRunState(engine::kRunAbortRequested); });
+  AfterStore(1, [&] { Engine().SetRunState(engine::RunState::AbortRequested); });
 
-  EXPECT_EQ(Engine().TransferFirmware(), 2);
+  EXPECT_EQ(Engine().TransferFirmware(), engine::UpdateResult::kAborted);
   EXPECT_EQ(Stored().size(), 1u);
   EXPECT_THAT(window.StatusTexts(), ElementsAre("Erasing FLASH memory on target ..."));
   EXPECT_TRUE(Progress().empty());
@@ -137,9 +137,9 @@ TEST_F(TransferTest, AbortDuringTheEraseEndsAfterItWithoutTheStoringText) {
 
 TEST_F(TransferTest, AbortDuringTheLastDataStoreNeverReadsTheEndRecord) {
   ASSERT_TRUE(release.Make(descriptor, 1, 4));
-  AfterStore(3, [&] { Engine().SetRunState(engine::kRunAbortRequested); });
+  AfterStore(3, [&] { Engine().SetRunState(engine::RunState::AbortRequested); });
 
-  EXPECT_EQ(Engine().TransferFirmware(), 2);
+  EXPECT_EQ(Engine().TransferFirmware(), engine::UpdateResult::kAborted);
   EXPECT_EQ(Stored().size(), 3u);
   EXPECT_EQ(Progress().size(), 3u);
   EXPECT_THAT(window.StatusTexts(), ::testing::Not(::testing::Contains(
@@ -150,13 +150,25 @@ TEST_F(TransferTest, RefusedStoresGiveTheirResultsAndKeepTheStatus) {
   const struct {
     const char* name;
     int refusedStore;  // from 1
-    int32_t result;
+    engine::UpdateResult result;
     int stores;
     const char* lastTimeout;  // the erase or verification time-out stays in force
   } cases[] = {
-      {"erase", 1, 21, 1, "timeout 60000"},
-      {"data", 2, 22, 2, "timeout 3000"},
-      {"verification", 4, 22, 4, "timeout 60000"},
+      {.name = "erase",
+       .refusedStore = 1,
+       .result = engine::UpdateResult::kEraseFailed,
+       .stores = 1,
+       .lastTimeout = "timeout 60000"},
+      {.name = "data",
+       .refusedStore = 2,
+       .result = engine::UpdateResult::kStoreFailed,
+       .stores = 2,
+       .lastTimeout = "timeout 3000"},
+      {.name = "verification",
+       .refusedStore = 4,
+       .result = engine::UpdateResult::kStoreFailed,
+       .stores = 4,
+       .lastTimeout = "timeout 60000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,8 +180,8 @@ TEST_F(TransferTest, RefusedStoresGiveTheirResultsAndKeepTheStatus) {
     for (int i = 1; i < c.refusedStore; ++i) zvp.Reply("StoreRecord", Reply::Ok());
     zvp.Reply("StoreRecord", Reply::Error(19, 0xFD));
     engine::CUpdateEngine engine(window, d, settings, zvp.Table(), clock);
-    engine.SetRunState(engine::kRunUpdating);
-    ASSERT_EQ(engine.OpenLink(), 0);
+    engine.SetRunState(engine::RunState::Updating);
+    ASSERT_EQ(engine.OpenLink(), engine::ZvpResult::kSuccess);
     EXPECT_EQ(engine.TransferFirmware(), c.result);
     EXPECT_EQ(journal.Only("StoreRecord").size(), static_cast<std::size_t>(c.stores));
     EXPECT_EQ(engine.MajorStatus(), 19);
@@ -182,24 +194,27 @@ TEST_F(TransferTest, VanishedOrCutShortFilesEndTheTransfer) {
   const struct {
     const char* name;
     std::function<void(const ReleaseFixture&)> damage;
-    int32_t result;
+    engine::UpdateResult result;
   } cases[] = {
-      {"second file deleted after the check",
-       [](const ReleaseFixture& r) { std::filesystem::remove(r.EmfPath(2)); }, 7},
-      {"second file cut inside its last data record",
-       [](const ReleaseFixture& r) {
-         const auto records = r.Records(2);
-         std::filesystem::resize_file(r.EmfPath(2), std::filesystem::file_size(r.EmfPath(2)) -
-                                                        records.back().size() - 5);
-       },
-       8},
-      {"second file without an end record",
-       [](const ReleaseFixture& r) {
-         const auto records = r.Records(2);
-         std::filesystem::resize_file(r.EmfPath(2), std::filesystem::file_size(r.EmfPath(2)) -
-                                                        records.back().size());
-       },
-       8},
+      {.name = "second file deleted after the check",
+       .damage = [](const ReleaseFixture& r) { std::filesystem::remove(r.EmfPath(2)); },
+       .result = engine::UpdateResult::kEmfNotOpened},
+      {.name = "second file cut inside its last data record",
+       .damage =
+           [](const ReleaseFixture& r) {
+             const auto records = r.Records(2);
+             std::filesystem::resize_file(r.EmfPath(2), std::filesystem::file_size(r.EmfPath(2)) -
+                                                            records.back().size() - 5);
+           },
+       .result = engine::UpdateResult::kEmfCorrupted},
+      {.name = "second file without an end record",
+       .damage =
+           [](const ReleaseFixture& r) {
+             const auto records = r.Records(2);
+             std::filesystem::resize_file(
+                 r.EmfPath(2), std::filesystem::file_size(r.EmfPath(2)) - records.back().size());
+           },
+       .result = engine::UpdateResult::kEmfCorrupted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,8 +223,8 @@ TEST_F(TransferTest, VanishedOrCutShortFilesEndTheTransfer) {
     ASSERT_TRUE(r.Make(d, 2, 4));
     c.damage(r);
     engine::CUpdateEngine engine(window, d, settings, zvp.Table(), clock);
-    engine.SetRunState(engine::kRunUpdating);
-    ASSERT_EQ(engine.OpenLink(), 0);
+    engine.SetRunState(engine::RunState::Updating);
+    ASSERT_EQ(engine.OpenLink(), engine::ZvpResult::kSuccess);
     EXPECT_EQ(engine.TransferFirmware(), c.result);
   }
 }

@@ -30,12 +30,13 @@ class UpdateSimTest : public ::testing::Test {
   }
   void StartTarget(const zvpsim::Scenario& s) { ASSERT_EQ(sim_.Start(s), ""); }
   // One run through the worker on COM<kPort>; the posted result.
-  int64_t Run() {
+  engine::UpdateResult Run() {
     engine::UpdateWorker worker;
-    EXPECT_EQ(worker.Start(engine, window, descriptor, settings, kPort - 1), 0);
+    EXPECT_EQ(worker.Start(engine, window, descriptor, settings, kPort - 1),
+              engine::UpdateResult::kOk);
     worker.Join();
     EXPECT_EQ(window.posts.back().message, engine::WM_UPDATE_FINISHED);
-    return window.posts.back().lParam;
+    return engine::FinishedResult(window.posts.back());
   }
   std::vector<Record> StoredOnTheTarget() {
     sim_->Stop();
@@ -65,7 +66,7 @@ class UpdateSimTest : public ::testing::Test {
 
 TEST_F(UpdateSimTest, TwoFileReleaseIsStoredAndVerified) {
   StartTarget(zvpsim::Scenario{});
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), engine::UpdateResult::kOk);
 
   // Erase record, every data record, verification record; the first file's
   // end record and the second file's identification record stay home.
@@ -81,22 +82,27 @@ TEST_F(UpdateSimTest, TwoFileReleaseIsStoredAndVerified) {
   ASSERT_EQ(last.message, engine::WM_UPDATE_PROGRESS);
   EXPECT_EQ(last.wParam, static_cast<uint64_t>(descriptor.TotalRecords));
   EXPECT_EQ(last.lParam, descriptor.TotalBytes);
-  EXPECT_EQ(engine.GetRunState(), engine::kRunIdle);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::Idle);
 }
 
 TEST_F(UpdateSimTest, RefusedStoresEndWithTheirResultsAndTexts) {
   const struct {
     const char* name;
     int record;
-    int64_t result;
+    engine::UpdateResult result;
     const char* message;
   } cases[] = {
-      {"erase", 1, 21,
-       "Unable to erase FLASH memory on target.\n\nUpdate error: FLASH devices write "
-       "protected.\n\nMake sure the keyswitch is OFF."},
-      {"data", 3, 22,
-       "Unable to store firmware to target.\n\nUpdate error: FLASH devices write protected.\n\n"
-       "Make sure the keyswitch is OFF."},
+      {.name = "erase",
+       .record = 1,
+       .result = engine::UpdateResult::kEraseFailed,
+       .message = "Unable to erase FLASH memory on target.\n\nUpdate error: FLASH devices write "
+                  "protected.\n\nMake sure the keyswitch is OFF."},
+      {.name = "data",
+       .record = 3,
+       .result = engine::UpdateResult::kStoreFailed,
+       .message =
+           "Unable to store firmware to target.\n\nUpdate error: FLASH devices write protected.\n\n"
+           "Make sure the keyswitch is OFF."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,9 +114,9 @@ TEST_F(UpdateSimTest, RefusedStoresEndWithTheirResultsAndTexts) {
     s.faults.push_back(f);
     StartTarget(s);
     EXPECT_EQ(Run(), c.result);
-    const engine::FailureTexts texts = engine::ComposeFailureTexts(
-        {static_cast<int32_t>(c.result), engine.LastStepResult(), engine.MajorStatus(),
-         engine.MinorStatus(), descriptor.Target, engine.TargetType()});
+    const engine::FailureTexts texts =
+        engine::ComposeFailureTexts({c.result, engine.LastStepResult(), engine.MajorStatus(),
+                                     engine.MinorStatus(), descriptor.Target, engine.TargetType()});
     EXPECT_EQ(texts.message, c.message);
     EXPECT_EQ(texts.majorText, "19");
     EXPECT_EQ(texts.minorText, "255");
@@ -123,10 +129,10 @@ TEST_F(UpdateSimTest, LineHungUpDuringTheTransferFailsTheStoreAtOnce) {
   s.faults.push_back(StoreFault(zvpsim::FaultKind::kHangUp, 2));
   StartTarget(s);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run(), 22);
+  EXPECT_EQ(Run(), engine::UpdateResult::kStoreFailed);
   // The vanished line is noticed at once, not after the update time-out.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_EQ(engine.LastStepResult(), 3);
+  EXPECT_EQ(engine.LastStepResult(), engine::ZvpResult::kFailure);
 }
 
 TEST_F(UpdateSimTest, BusyTargetTypeRequestKeepsTheReleaseOfAnotherTargetOff) {
@@ -136,7 +142,7 @@ TEST_F(UpdateSimTest, BusyTargetTypeRequestKeepsTheReleaseOfAnotherTargetOff) {
   ASSERT_TRUE(zvpsim::ParseScenario("fault = ReturnTargetType busy 4", s, error)) << error;
   StartTarget(s);
 
-  EXPECT_EQ(Run(), 10);
+  EXPECT_EQ(Run(), engine::UpdateResult::kTargetTypeUnknown);
   EXPECT_EQ(engine.MajorStatus(), 7);
   EXPECT_EQ(sim_->State().cpuFlash.erases, 0);
   EXPECT_TRUE(StoredOnTheTarget().empty());
@@ -150,7 +156,7 @@ TEST_F(UpdateSimTest, AbortDuringTheSearchLeavesTheTargetAlone) {
   window.onPost = [&](const engine::PostedMessage& m) {
     if (m.text == "Trying to connect at 38400 baud ...") engine::UpdateWorker::RequestAbort(engine);
   };
-  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(Run(), engine::UpdateResult::kAborted);
   EXPECT_FALSE(sim_->State().cpuFlash.bootMode);
   EXPECT_EQ(sim_->State().attaches, 0);
 }

@@ -28,9 +28,9 @@ class UpdateWorkerTest : public ::testing::Test {
   }
 
   // Starts a run on COM3 and waits for its end.
-  int32_t Run() {
+  engine::UpdateResult Run() {
     engine::UpdateWorker worker;
-    const int32_t started = worker.Start(engine, window, descriptor, settings, 2);
+    const engine::UpdateResult started = worker.Start(engine, window, descriptor, settings, 2);
     worker.Join();
     return started;
   }
@@ -62,7 +62,7 @@ TEST_F(UpdateWorkerTest, SuccessfulRunReportsInOrderAndCleansUp) {
   settings.ParityIndex = 2;
   settings.StopBitsIndex = 1;
 
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), engine::UpdateResult::kOk);
   EXPECT_THAT(MessageKinds(),
               ElementsAre(engine::WM_UPDATE_STATUS, engine::WM_UPDATE_CONNECTED,
                           engine::WM_UPDATE_STATUS, engine::WM_UPDATE_PROGRESS,
@@ -83,7 +83,7 @@ TEST_F(UpdateWorkerTest, SuccessfulRunReportsInOrderAndCleansUp) {
                           "timeout 15000", "timeout 3000"));
   EXPECT_EQ(journal.entries[journal.entries.size() - 2], "close");
   EXPECT_THAT(journal.Only("reset"), ::testing::IsEmpty());
-  EXPECT_EQ(engine.GetRunState(), engine::kRunIdle);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::Idle);
   EXPECT_EQ(zvp.linkOpen, false);
 }
 
@@ -91,7 +91,7 @@ TEST_F(UpdateWorkerTest, SilentTargetFinishesWithSixAndNeverConnects) {
   ASSERT_TRUE(release.Make(descriptor, 1, 3));
   zvp.answeringBauds.clear();
 
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), engine::UpdateResult::kOk);
   EXPECT_EQ(FinishedResult(), 6);
   EXPECT_THAT(MessageKinds(), ElementsAre(engine::WM_UPDATE_STATUS, engine::WM_UPDATE_FINISHED));
   EXPECT_THAT(journal.Only("StoreRecord"), ::testing::IsEmpty());
@@ -102,7 +102,7 @@ TEST_F(UpdateWorkerTest, AbortDuringTheSearchEndsWithTwoWithoutResettingAClosedL
   zvp.answeringBauds.clear();
   zvp.onAttach = [&] { engine::UpdateWorker::RequestAbort(engine); };
 
-  Run();
+  ASSERT_EQ(Run(), engine::UpdateResult::kOk);
   EXPECT_EQ(FinishedResult(), 2);
   EXPECT_EQ(journal.Only("attach").size(), 1u) << "the search stops at its next check";
   EXPECT_THAT(journal.Only("reset"), ::testing::IsEmpty());
@@ -114,11 +114,11 @@ TEST_F(UpdateWorkerTest, AbortRightAfterConnectingSkipsTheTransferAndResetsTheLi
     if (m.message == engine::WM_UPDATE_CONNECTED) engine::UpdateWorker::RequestAbort(engine);
   };
 
-  Run();
+  ASSERT_EQ(Run(), engine::UpdateResult::kOk);
   EXPECT_EQ(FinishedResult(), 2);
   EXPECT_THAT(journal.Only("StoreRecord"), ::testing::IsEmpty());
   EXPECT_THAT(journal.Only("reset"), ElementsAre("reset"));
-  EXPECT_EQ(engine.GetRunState(), engine::kRunIdle);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::Idle);
 }
 
 TEST_F(UpdateWorkerTest, AbortBeforeTheSwitchToUpdatingStaysInForce) {
@@ -128,7 +128,7 @@ TEST_F(UpdateWorkerTest, AbortBeforeTheSwitchToUpdatingStaysInForce) {
     if (m.text.rfind("Connected at", 0) == 0) engine::UpdateWorker::RequestAbort(engine);
   };
 
-  Run();
+  ASSERT_EQ(Run(), engine::UpdateResult::kOk);
   EXPECT_EQ(FinishedResult(), 2);
   EXPECT_THAT(journal.Only("StoreRecord"), ::testing::IsEmpty());
 }
@@ -137,7 +137,7 @@ TEST_F(UpdateWorkerTest, FailedTransferStillClosesEverything) {
   ASSERT_TRUE(release.Make(descriptor, 1, 3));
   zvp.Reply("StoreRecord", Reply::Error(19, 0xFF));
 
-  Run();
+  ASSERT_EQ(Run(), engine::UpdateResult::kOk);
   EXPECT_EQ(FinishedResult(), 21);
   EXPECT_EQ(journal.Only("timeout").back(), "timeout 3000");
   EXPECT_FALSE(zvp.linkOpen);
@@ -163,20 +163,21 @@ class LateWorkerTest : public UpdateWorkerTest {
 };
 
 TEST_F(LateWorkerTest, WorkerStartingAfterTheWindowGaveUpLeavesEverythingAlone) {
-  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), 4);
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0),
+            engine::UpdateResult::kThreadNotStarted);
   ReleaseWorker();
   worker.Join();
 
   // No update ran: no message, no link traffic, the run state untouched.
   EXPECT_TRUE(window.posts.empty());
   EXPECT_TRUE(journal.entries.empty()) << journal.entries.front();
-  EXPECT_EQ(engine.GetRunState(), engine::kRunIdle);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::Idle);
   EXPECT_EQ(zvp.linkOpen, false);
 
   // The next Update starts a fresh worker that runs normally.
   worker.SetThreadEntryHookForTesting(nullptr);
   worker.SetStartWaitMsForTesting(engine::kWorkerStartWaitMs);
-  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), 0);
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), engine::UpdateResult::kOk);
   worker.Join();
   EXPECT_EQ(FinishedResult(), 0);
   EXPECT_EQ(std::count_if(window.posts.begin(), window.posts.end(),
@@ -197,7 +198,7 @@ TEST_F(LateWorkerTest, WorkerStartingAsTheWaitRunsOutRunsTheUpdate) {
     firstPost.get_future().wait();
   });
 
-  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), 0);
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), engine::UpdateResult::kOk);
   worker.Join();
   EXPECT_EQ(FinishedResult(), 0);
 
@@ -207,7 +208,8 @@ TEST_F(LateWorkerTest, WorkerStartingAsTheWaitRunsOutRunsTheUpdate) {
   window.posts.clear();
   std::promise<void> holdAgain;
   worker.SetThreadEntryHookForTesting([held = holdAgain.get_future().share()] { held.wait(); });
-  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0), 4);
+  EXPECT_EQ(worker.Start(engine, window, descriptor, settings, 0),
+            engine::UpdateResult::kThreadNotStarted);
   holdAgain.set_value();
   worker.Join();
   EXPECT_TRUE(window.posts.empty());

@@ -37,7 +37,7 @@ TEST(WindowServices, PostedMessagesCarryTheirNumbersAndArguments) {
   EXPECT_EQ(connected.message, 0xC003u);
   EXPECT_EQ(connected.wParam, 0u);
   EXPECT_EQ(connected.lParam, 0);
-  PostedMessage finished = FinishedMessage(11);
+  PostedMessage finished = FinishedMessage(UpdateResult::kTargetTypeMismatch);
   EXPECT_EQ(finished.message, 0xC004u);
   EXPECT_EQ(finished.lParam, 11);
 }

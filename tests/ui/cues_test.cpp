@@ -84,7 +84,7 @@ class CuesTest : public QObject {
     QWidget* emfIcon = dlg.Control(idc::kEmfIcon);
 
     // No DAT file.
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QVERIFY(Shows(datIcon, kDatNotChosen));
     QVERIFY(Shows(emfIcon, kEmfUnavailable));
     QVERIFY(!emfIcon->isEnabled());
@@ -96,7 +96,7 @@ class CuesTest : public QObject {
     // A valid DAT file whose EMF files are missing.
     dlg.Descriptor().Parse(bare);
     dlg.Descriptor().CheckEmfFiles(firmware_dir(bare));
-    dlg.SetUiState(UiNotReady);
+    dlg.SetUiState(UiState::UiNotReady);
     QVERIFY(Shows(datIcon, kDatChosen));
     QVERIFY(Shows(emfIcon, kEmfNotChosen));
     QVERIFY(emfIcon->isEnabled());
@@ -106,16 +106,16 @@ class CuesTest : public QObject {
     // Both chosen.
     dlg.Descriptor().Parse(dat);
     dlg.Descriptor().CheckEmfFiles(firmware_dir(dat));
-    dlg.SetUiState(UiReady);
+    dlg.SetUiState(UiState::UiReady);
     QVERIFY(Shows(datIcon, kDatChosen));
     QVERIFY(Shows(emfIcon, kEmfChosen));
     QCOMPARE(TooltipOf(datIcon), QString::fromStdString(dat));
     QCOMPARE(TooltipOf(emfIcon), QString::fromStdString(firmware_dir(dat)));
 
     // The running states leave the images alone.
-    dlg.SetUiState(UiConnecting);
+    dlg.SetUiState(UiState::UiConnecting);
     QVERIFY(Shows(emfIcon, kEmfChosen));
-    dlg.SetUiState(UiReady);
+    dlg.SetUiState(UiState::UiReady);
 
     // Other controls show no tip.
     for (int id : {idc::kHelp, idc::kUpdate, idc::kAnimation, idc::kStatusLine}) {
@@ -153,14 +153,14 @@ class CuesTest : public QObject {
             dlg.Control(idc::kDatIcon));
 
     // Another state change with the same target leaves the blinking as it is.
-    dlg.SetUiState(UiNotReady);
+    dlg.SetUiState(UiState::UiNotReady);
     QVERIFY(Visible(dlg, idc::kDatFrame));
 
     // A valid DAT file without EMF files: the EMF frame blinks instead; the
     // shown state goes on, so its first tick hides the hidden frame.
     dlg.Descriptor().Parse(bare);
     dlg.Descriptor().CheckEmfFiles(firmware_dir(bare));
-    dlg.SetUiState(UiNotReady);
+    dlg.SetUiState(UiState::UiNotReady);
     QVERIFY(cues.FlashTarget());
     QVERIFY(cues.Timers().IsRunning(Cues::kTimerFlashEmf));
     QCOMPARE(cues.Timers().Period(Cues::kTimerFlashEmf), 500);
@@ -177,7 +177,7 @@ class CuesTest : public QObject {
     // Both chosen: the blinking ends and both frames are hidden.
     dlg.Descriptor().Parse(dat);
     dlg.Descriptor().CheckEmfFiles(firmware_dir(dat));
-    dlg.SetUiState(UiReady);
+    dlg.SetUiState(UiState::UiReady);
     QVERIFY(!cues.Flashing());
     QVERIFY(!cues.Timers().IsRunning(Cues::kTimerFlashDat));
     QVERIFY(!cues.Timers().IsRunning(Cues::kTimerFlashEmf));
@@ -191,7 +191,7 @@ class CuesTest : public QObject {
     basic.Advanced = 0;
     box.SaveUser(basic);
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QVERIFY(!dlg.Cues().Flashing());
     QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);  // on: no DAT file
     QVERIFY(dlg.Cues().Timers().IsRunning(Cues::kTimerFlashDat));
@@ -223,14 +223,14 @@ class CuesTest : public QObject {
       return frames;
     };
 
-    dlg.SetUiState(UiConnecting);
+    dlg.SetUiState(UiState::UiConnecting);
     QVERIFY(cues.Timers().IsRunning(Cues::kTimerAnimation));
     QCOMPARE(cues.Timers().Period(Cues::kTimerAnimation), 100);
     QCOMPARE(dlg.cursor().shape(), Qt::BusyCursor);
     // A full turn is 18 ticks; each end frame shows once.
     QCOMPARE(run(20), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2}));
 
-    dlg.SetUiState(UiTransferring);
+    dlg.SetUiState(UiState::UiTransferring);
     QVERIFY(cues.Timers().IsRunning(Cues::kTimerAnimation));
     QList<int> all;
     for (int i = 3; i < 33; ++i) all << i % 30;
@@ -239,18 +239,18 @@ class CuesTest : public QObject {
 
     // Aborting runs back and forth again: a frame above 9 turns into 8,
     // going down.
-    dlg.SetUiState(UiAborting);
+    dlg.SetUiState(UiState::UiAborting);
     QCOMPARE(run(4), (QList<int>{8, 7, 6, 5}));
 
     // The end: the timer stops and the picture keeps its frame.
-    dlg.SetUiState(UiReady);
+    dlg.SetUiState(UiState::UiReady);
     QCOMPARE(dlg.cursor().shape(), Qt::ArrowCursor);
     QVERIFY(!cues.Timers().IsRunning(Cues::kTimerAnimation));
     QVERIFY(ShowsFrame(dlg, 5));
     // The next update goes on where this one stopped.
-    dlg.SetUiState(UiConnecting);
+    dlg.SetUiState(UiState::UiConnecting);
     QCOMPARE(run(2), (QList<int>{4, 3}));
-    dlg.SetUiState(UiNotReady);
+    dlg.SetUiState(UiState::UiNotReady);
     QVERIFY(!cues.Timers().IsRunning(Cues::kTimerAnimation));
   }
 
@@ -263,10 +263,10 @@ class CuesTest : public QObject {
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
     const int before = dlg.Cues().AnimFrame();
-    dlg.SetUiState(UiConnecting);
+    dlg.SetUiState(UiState::UiConnecting);
     QVERIFY(ui_test::WaitFor([&] { return dlg.Cues().AnimFrame() >= before + 2; }, 2000));
     QVERIFY(ShowsFrame(dlg, dlg.Cues().AnimFrame()));
-    dlg.SetUiState(UiReady);
+    dlg.SetUiState(UiState::UiReady);
     const int stopped = dlg.Cues().AnimFrame();
     QTest::qWait(250);
     QCOMPARE(dlg.Cues().AnimFrame(), stopped);

@@ -124,7 +124,7 @@ class DesktopTest : public QObject {
     // A real timer, so that the window's own start-up calls come first.
     QTimer::singleShot(50, [&] {
       ready = ui_test::WaitFor([&] {
-        return app.mainDialog != nullptr && app.mainDialog->UiState() == UiReady &&
+        return app.mainDialog != nullptr && app.mainDialog->CurrentUiState() == UiState::UiReady &&
                Advanced(*app.mainDialog);
       });
       if (app.mainDialog != nullptr) {
@@ -157,7 +157,7 @@ class DesktopTest : public QObject {
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.detail, QString::fromStdString(box.Work() + "no-such-release"));
     QVERIFY(Advanced(dlg));
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral("**NO FILES FOUND**"));
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QStringLiteral("Select DAT File"));
     QVERIFY(answerer.Unexpected().isEmpty());
@@ -181,7 +181,7 @@ class DesktopTest : public QObject {
     QCOMPARE(answerer.Boxes().front().caption, QStringLiteral("EMF Error"));
     QVERIFY(answerer.Boxes().front().text.startsWith(QStringLiteral("NO EMF FILES FOUND")));
     QVERIFY(emfDialog);
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral("**NO EMF FILES FOUND**"));
     QVERIFY(answerer.Unexpected().isEmpty());
   }
@@ -214,7 +214,7 @@ class DesktopTest : public QObject {
     ui_test::WriteRelease(box.Work());
     {
       CUpdateDlg dlg(ui_test::Resources());
-      QCOMPARE(dlg.UiState(), UiReady);
+      QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
       QCOMPARE(dlg.Control(idc::kTargetText)->toolTip(), QString());
     }
   }

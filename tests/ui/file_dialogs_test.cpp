@@ -190,7 +190,7 @@ class FileDialogsTest : public QObject {
     ui_test::WriteRelease(emfDir);
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QString emfStart;
     ModalAnswerer answerer;
     answerer.Then(Choose(dat)).ThenAnswer(QMessageBox::Ok).Then(Choose(emfDir + "/image1.emf", &emfStart));
@@ -203,7 +203,7 @@ class FileDialogsTest : public QObject {
     QVERIFY(emfError.text.endsWith(QStringLiteral("Please select the proper EMF files ...\n")));
     QCOMPARE(emfError.owner, &dlg);
     QCOMPARE(emfStart, QString::fromStdString(datDir));  // the DAT file's directory
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QCOMPARE(dlg.Descriptor().DATPath, dat);
     QCOMPARE(dlg.Descriptor().EMFDir, emfDir);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral(" DEMO-1.00"));
@@ -216,7 +216,7 @@ class FileDialogsTest : public QObject {
     const std::string other = ui_test::WriteRelease(box.MakeDir("other"), {.writeEmfs = false});
     box.SaveUser(AdvancedWith(dat, release));
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QString datStart;
     ModalAnswerer answerer;
     // A valid DAT file is taken into the descriptor at once; Cancel undoes it.
@@ -229,7 +229,7 @@ class FileDialogsTest : public QObject {
     dlg.OnDatIconClicked();
     QVERIFY(answerer.AllStepsDone());
     QCOMPARE(datStart, QString::fromStdString(release));
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QCOMPARE(dlg.Descriptor().DATPath, dat);
     QCOMPARE(dlg.Descriptor().EMFDir, release);
   }
@@ -247,7 +247,7 @@ class FileDialogsTest : public QObject {
     dlg.OnEmfIconClicked();
     QVERIFY(answerer.AllStepsDone());
     QCOMPARE(answerer.Boxes().at(0).text, kEmfMissing);
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(dlg.Descriptor().EMFDir, empty);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral("**NO EMF FILES FOUND**"));
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QStringLiteral("Select EMF File"));
@@ -258,14 +258,14 @@ class FileDialogsTest : public QObject {
     const std::string release = box.MakeDir("release");
     box.SaveUser(AdvancedWith(ui_test::WriteRelease(release), release));
     CUpdateDlg dlg(ui_test::Resources());
-    dlg.SetUiState(UiConnecting);
+    dlg.SetUiState(UiState::UiConnecting);
     ModalAnswerer answerer;
     dlg.OnDatIconClicked();
     dlg.OnEmfIconClicked();
     QTest::qWait(20);
     QVERIFY(answerer.Boxes().empty());
     QVERIFY(answerer.Unexpected().isEmpty());
-    QCOMPARE(dlg.UiState(), UiConnecting);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiConnecting);
   }
 };
 

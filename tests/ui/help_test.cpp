@@ -118,7 +118,7 @@ class HelpTest : public QObject {
     QCOMPARE(ShownHelpTopic(), kHelpContents);
 
     engine::FailureInputs in;
-    in.result = engine::kResultNotConnected;
+    in.result = engine::UpdateResult::kNotConnected;
     CUpdateStatusDlg status(in, &dlg);
     status.show();
     QApplication::setActiveWindow(&status);
@@ -182,9 +182,10 @@ class HelpTest : public QObject {
   void theManualNamesEveryFailureMessageAndStatusText() {
     const QString help = HelpText();
     QVERIFY(help.size() > 5000);
-    for (int32_t result = engine::kResultAborted; result <= engine::kResultFlashParametersFailed;
-         ++result) {
-      if (result == engine::kResultCpuStateLocked) continue;  // told in its own message box
+    for (int32_t code = engine::ResultCode(engine::UpdateResult::kAborted);
+         code <= engine::ResultCode(engine::UpdateResult::kFlashParametersFailed); ++code) {
+      const auto result = static_cast<engine::UpdateResult>(code);
+      if (result == engine::UpdateResult::kCpuStateLocked) continue;  // told in its own message box
       engine::FailureInputs in;
       in.result = result;
       const QString message = FirstLine(engine::ComposeFailureTexts(in).message);
@@ -201,7 +202,9 @@ class HelpTest : public QObject {
     for (uint8_t minor : {0xFB, 0xFC, 0xFD, 0xFE, 0xFF}) statuses << Status{22, 0, 7, minor};
     for (uint8_t minor : {0xF8, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF}) statuses << Status{22, 0, 19, minor};
     for (const Status& s : statuses) {
-      const QString detail = FirstLine(engine::DetailText(s.result, s.lastStep, s.major, s.minor));
+      const QString detail =
+          FirstLine(engine::DetailText(static_cast<engine::UpdateResult>(s.result),
+                                       engine::ToZvpResult(s.lastStep), s.major, s.minor));
       QVERIFY2(help.contains(detail), qPrintable(detail));
     }
     for (const engine::SettingRange* range :

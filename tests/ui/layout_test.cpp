@@ -151,7 +151,7 @@ class LayoutTest : public QObject {
   void statusDialogWithItsLongestMessages() {
     for (int result : {2, 6, 11, 21, 23}) {
       engine::FailureInputs in;
-      in.result = result;
+      in.result = static_cast<engine::UpdateResult>(result);
       in.majorStatus = 19;
       in.minorStatus = 255;
       in.expectedTarget = "47QMX618";

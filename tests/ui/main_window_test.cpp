@@ -66,7 +66,7 @@ class MainWindowTest : public QObject {
     Sandbox box;
     box.SaveUser(Basic());
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tessaran"));
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral("**NO FILES FOUND**"));
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QString());
@@ -101,7 +101,7 @@ class MainWindowTest : public QObject {
     ui_test::WriteRelease(box.Work());  // ignored in Advanced mode
     CUpdateDlg dlg(ui_test::Resources());
     QVERIFY(qobject_cast<QCheckBox*>(dlg.Control(idc::kAdvanced))->isChecked());
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral("**NO FILES FOUND**"));
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QStringLiteral("Select DAT File"));
     QCOMPARE(TextOf(dlg, idc::kStepsGroup), QStringLiteral("Firmware File Selection"));
@@ -115,7 +115,7 @@ class MainWindowTest : public QObject {
     ui_test::WriteRelease(box.Work(), {.emfs = 2, .records = 7});
     box.SaveUser(Basic());
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral(" DEMO-1.00"));
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QStringLiteral("Ready to update"));
     QVERIFY(Enabled(dlg, idc::kUpdate));
@@ -143,7 +143,7 @@ class MainWindowTest : public QObject {
     saved.Slot = 4;
     box.SaveUser(saved);
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QCOMPARE(List(dlg, idc::kComPort)->currentIndex(), 2);
     QCOMPARE(Items(List(dlg, idc::kRack)), QStringList({"Main", "1", "2"}));
     QCOMPARE(Items(List(dlg, idc::kSlot)), QStringList({"1", "2", "3", "4", "5"}));
@@ -180,19 +180,19 @@ class MainWindowTest : public QObject {
     saved.EMFDir = box.MakeDir("elsewhere");  // wrong: the DAT file's directory is tried next
     box.SaveUser(saved);
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QCOMPARE(dlg.Descriptor().EMFDir, release);
 
     auto* advanced = qobject_cast<QCheckBox*>(dlg.Control(idc::kAdvanced));
     QTest::mouseClick(advanced, Qt::LeftButton);  // off: no firmware.dat in the work directory
     QVERIFY(!advanced->isChecked());
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral("**NO FILES FOUND**"));
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QString());
     QCOMPARE(TextOf(dlg, idc::kStepsGroup), QStringLiteral("Steps to Update Firmware"));
 
     QTest::mouseClick(advanced, Qt::LeftButton);  // on again: the files come back
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QCOMPARE(dlg.Descriptor().DATPath, dat);
     QCOMPARE(dlg.Descriptor().EMFDir, release);
     QCOMPARE(TextOf(dlg, idc::kStepsGroup), QStringLiteral("Firmware File Selection"));
@@ -203,9 +203,9 @@ class MainWindowTest : public QObject {
     ui_test::WriteRelease(box.Work());
     box.SaveUser(Basic());
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QStringLiteral("Select DAT File"));
     QVERIFY(dlg.Descriptor().DATPath.empty());
   }
@@ -217,7 +217,7 @@ class MainWindowTest : public QObject {
     saved.DATPath = ui_test::WriteRelease(release, {.writeEmfs = false});
     box.SaveUser(saved);
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.UiState(), UiNotReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral("**NO EMF FILES FOUND**"));
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QStringLiteral("Select EMF File"));
     QVERIFY(Enabled(dlg, idc::kEmfIcon));
@@ -241,7 +241,7 @@ class MainWindowTest : public QObject {
     box.SaveUser(Basic());
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
-    dlg.SetUiState(UiConnecting);
+    dlg.SetUiState(UiState::UiConnecting);
     QCOMPARE(TextOf(dlg, idc::kUpdate), QStringLiteral("&Abort"));
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QStringLiteral("Connecting ..."));
     for (int id : {idc::kQuit, idc::kComPort, idc::kComPortLabel, idc::kAdvanced, idc::kSettings}) {
@@ -250,10 +250,10 @@ class MainWindowTest : public QObject {
     QVERIFY(!dlg.close());
     QVERIFY(dlg.isVisible());
 
-    dlg.Engine().SetRunState(engine::kRunConnecting);
+    dlg.Engine().SetRunState(engine::RunState::Connecting);
     QTest::mouseClick(dlg.Control(idc::kUpdate), Qt::LeftButton);
-    QCOMPARE(dlg.UiState(), UiAborting);
-    QCOMPARE(dlg.Engine().GetRunState(), engine::kRunAbortRequested);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiAborting);
+    QCOMPARE(dlg.Engine().GetRunState(), engine::RunState::AbortRequested);
     QCOMPARE(TextOf(dlg, idc::kStatusLine), QStringLiteral("Aborting, please wait ..."));
     QVERIFY(!Enabled(dlg, idc::kUpdate));
     QVERIFY(!dlg.close());

@@ -46,11 +46,11 @@ struct Running {
     box.SaveUser(s);
     dlg = std::make_unique<CUpdateDlg>(ui_test::Resources());
     dlg->show();
-    dlg->SetUiState(UiConnecting);
-    dlg->Engine().SetRunState(engine::kRunConnecting);
+    dlg->SetUiState(UiState::UiConnecting);
+    dlg->Engine().SetRunState(engine::RunState::Connecting);
     dlg->PostUpdateMessage(engine::ConnectedMessage());
     Deliver();
-    dlg->Engine().SetRunState(engine::kRunUpdating);
+    dlg->Engine().SetRunState(engine::RunState::Updating);
   }
   void Progress(int32_t records) {
     dlg->PostUpdateMessage(engine::ProgressMessage(records, records * 8));
@@ -90,7 +90,7 @@ class ProgressTest : public QObject {
 
   void connectedStartsTheCounters() {
     Running run(3);
-    QCOMPARE(run.dlg->UiState(), UiTransferring);
+    QCOMPARE(run.dlg->CurrentUiState(), UiState::UiTransferring);
     QCOMPARE(TextOf(run.dlg->Control(idc::kBlocks)), QStringLiteral("0/3"));
     QCOMPARE(TextOf(run.dlg->Control(idc::kBytes)),
              QStringLiteral("0/%1").arg(run.dlg->Descriptor().TotalBytes));
@@ -141,7 +141,7 @@ class ProgressTest : public QObject {
     run.dlg->PostUpdateMessage(engine::StatusMessage("Storing at 38400 baud ..."));
     Deliver();
     QCOMPARE(TextOf(run.dlg->Control(idc::kStatusLine)), QStringLiteral("Storing at 38400 baud ..."));
-    run.dlg->Engine().SetRunState(engine::kRunIdle);
+    run.dlg->Engine().SetRunState(engine::RunState::Idle);
     run.dlg->PostUpdateMessage(engine::StatusMessage("Waiting for target to verify firmware ..."));
     Deliver();
     QCOMPARE(TextOf(run.dlg->Control(idc::kStatusLine)), QStringLiteral("Storing at 38400 baud ..."));
@@ -151,7 +151,7 @@ class ProgressTest : public QObject {
     Running run(3);
     run.Progress(1);
     QTest::mouseClick(run.dlg->Control(idc::kUpdate), Qt::LeftButton);  // Abort
-    QCOMPARE(run.dlg->Engine().GetRunState(), engine::kRunAbortRequested);
+    QCOMPARE(run.dlg->Engine().GetRunState(), engine::RunState::AbortRequested);
     run.Progress(2);
     run.dlg->PostUpdateMessage(engine::StatusMessage("Storing at 19200 baud ..."));
     Deliver();
@@ -166,12 +166,12 @@ class ProgressTest : public QObject {
       message = TextOf(status->Control(idc::kFailureText));
       status->accept();
     });
-    run.dlg->Engine().SetRunState(engine::kRunIdle);
-    run.dlg->PostUpdateMessage(engine::FinishedMessage(2));
+    run.dlg->Engine().SetRunState(engine::RunState::Idle);
+    run.dlg->PostUpdateMessage(engine::FinishedMessage(engine::UpdateResult::kAborted));
     Deliver();
     QVERIFY(message.startsWith(QStringLiteral("The firmware update process has been aborted")));
     QCOMPARE(run.dlg->windowTitle(), QStringLiteral("Tessaran"));
-    QCOMPARE(run.dlg->UiState(), UiReady);
+    QCOMPARE(run.dlg->CurrentUiState(), UiState::UiReady);
     QCOMPARE(TextOf(run.dlg->Control(idc::kStatusLine)), QStringLiteral("Ready to update"));
     QCOMPARE(TextOf(run.dlg->Control(idc::kBlocks)), QStringLiteral("----/----"));
   }
@@ -179,11 +179,11 @@ class ProgressTest : public QObject {
   void result17ShowsNoDialog() {
     Running run(3);
     ModalAnswerer answerer;
-    run.dlg->Engine().SetRunState(engine::kRunIdle);
-    run.dlg->PostUpdateMessage(engine::FinishedMessage(17));
+    run.dlg->Engine().SetRunState(engine::RunState::Idle);
+    run.dlg->PostUpdateMessage(engine::FinishedMessage(engine::UpdateResult::kCpuStateLocked));
     Deliver();
     QVERIFY(answerer.Boxes().empty());
-    QCOMPARE(run.dlg->UiState(), UiReady);
+    QCOMPARE(run.dlg->CurrentUiState(), UiState::UiReady);
     QCOMPARE(TextOf(run.dlg->Control(idc::kStatusLine)), QStringLiteral("Ready to update"));
   }
 
@@ -191,8 +191,8 @@ class ProgressTest : public QObject {
     Running run(3, {{"CompletionMsg", "\"Switch the rack off and on.\""}});
     ModalAnswerer answerer;
     answerer.ThenAnswer(QMessageBox::Yes);
-    run.dlg->Engine().SetRunState(engine::kRunIdle);
-    run.dlg->PostUpdateMessage(engine::FinishedMessage(0));
+    run.dlg->Engine().SetRunState(engine::RunState::Idle);
+    run.dlg->PostUpdateMessage(engine::FinishedMessage(engine::UpdateResult::kOk));
     Deliver();
     QCOMPARE(answerer.Boxes().size(), size_t(1));
     QCOMPARE(answerer.Boxes()[0].text, QStringLiteral("Firmware Update SUCCESSFUL!!\n\n"
@@ -235,8 +235,8 @@ class ProgressTest : public QObject {
     QFETCH(int, major);
     QFETCH(int, minor);
     engine::FailureInputs in;
-    in.result = result;
-    in.lastStepResult = lastStep;
+    in.result = static_cast<engine::UpdateResult>(result);
+    in.lastStepResult = engine::ToZvpResult(lastStep);
     in.majorStatus = static_cast<uint8_t>(major);
     in.minorStatus = static_cast<uint8_t>(minor);
     CUpdateStatusDlg dlg(in, nullptr);
@@ -254,7 +254,7 @@ class ProgressTest : public QObject {
     QTest::keyClick(&dlg, Qt::Key_F1);
     QCOMPARE(ShownHelpTopic(), kHelpContents);
     engine::FailureInputs in;
-    in.result = 6;
+    in.result = engine::UpdateResult::kNotConnected;
     CUpdateStatusDlg status(in, &dlg);
     status.show();
     QVERIFY(QTest::qWaitForWindowExposed(&status));

@@ -81,14 +81,14 @@ bool ShootAdvanced(CUpdateDlg& dlg, const ui_test::Sandbox& box, const QString& 
   QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);
   dlg.Descriptor().Parse(dat);
   dlg.Descriptor().CheckEmfFiles(dat.substr(0, dat.rfind('/')));
-  dlg.SetUiState(UiNotReady);
+  dlg.SetUiState(UiState::UiNotReady);
   bool ok = ui_test::WaitFor([&] { return dlg.Control(idc::kEmfFrame)->isVisible(); }, 3000);
   HoverTip(dlg.Control(idc::kEmfIcon));
   QTest::qWait(200);
   ok &= Save(GrabScreen(Around(dlg)), out, QStringLiteral("main-advanced"), suffix);
   // Back to the release in the working directory.
   QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);
-  return ok && dlg.UiState() == UiReady;
+  return ok && dlg.CurrentUiState() == UiState::UiReady;
 }
 
 // The settings dialog, opened with its button, on both tabs.
@@ -204,11 +204,13 @@ bool ShootRuns(CUpdateDlg& dlg, std::unique_ptr<zvpsim::Simulator>& target, cons
   ui_test::ModalAnswerer answerer;
   answerer.ThenAnswer(QMessageBox::Yes);
   QTest::mouseClick(dlg.Control(idc::kUpdate), Qt::LeftButton);
-  ok &= ui_test::WaitFor([&] { return dlg.UiState() == UiTransferring && PercentShown(dlg) >= 40; },
-                         kRunTimeoutMs);
+  ok &= ui_test::WaitFor(
+      [&] { return dlg.CurrentUiState() == UiState::UiTransferring && PercentShown(dlg) >= 40; },
+      kRunTimeoutMs);
   ok &= Save(GrabScreen(Around(dlg)), out, QStringLiteral("main-transfer"), suffix);
-  ok &= ui_test::WaitFor([&] { return answerer.AllStepsDone() && dlg.UiState() == UiReady; },
-                         kRunTimeoutMs);
+  ok &= ui_test::WaitFor(
+      [&] { return answerer.AllStepsDone() && dlg.CurrentUiState() == UiState::UiReady; },
+      kRunTimeoutMs);
 
   // A failure: the target refuses the tenth record.
   target.reset();
@@ -232,8 +234,9 @@ bool ShootRuns(CUpdateDlg& dlg, std::unique_ptr<zvpsim::Simulator>& target, cons
     qobject_cast<QDialog*>(modal)->accept();
   });
   QTest::mouseClick(dlg.Control(idc::kUpdate), Qt::LeftButton);
-  ok &= ui_test::WaitFor([&] { return answerer.AllStepsDone() && dlg.UiState() == UiReady; },
-                         kRunTimeoutMs);
+  ok &= ui_test::WaitFor(
+      [&] { return answerer.AllStepsDone() && dlg.CurrentUiState() == UiState::UiReady; },
+      kRunTimeoutMs);
   ok &= shot && answerer.Unexpected().isEmpty();
 
   return ok;

@@ -108,13 +108,13 @@ class SerialPortsTest : public QObject {
     QCOMPARE(dlg.actions().size(), 2);
     QCOMPARE(dlg.actions().at(0)->text(), QStringLiteral("&About Tessaran..."));
     QCOMPARE(dlg.actions().at(1)->text(), QStringLiteral("&Serial ports..."));
-    QCOMPARE(dlg.UiState(), UiReady);
+    QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QVERIFY(dlg.SerialPortsAction()->isEnabled());
-    for (int32_t state : {UiConnecting, UiTransferring, UiAborting}) {
+    for (UiState state : {UiState::UiConnecting, UiState::UiTransferring, UiState::UiAborting}) {
       dlg.SetUiState(state);
       QVERIFY(!dlg.SerialPortsAction()->isEnabled());
     }
-    dlg.SetUiState(UiReady);
+    dlg.SetUiState(UiState::UiReady);
     QVERIFY(dlg.SerialPortsAction()->isEnabled());
   }
 
@@ -186,18 +186,18 @@ class SerialPortsTest : public QObject {
     Pty pty;
     Link(box, 2, pty.Node());
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.PortFailureDetail(engine::kResultPortNotOpened),
+    QCOMPARE(dlg.PortFailureDetail(engine::UpdateResult::kPortNotOpened),
              QString::fromStdString("COM1 -> " + unplugged + ": missing"));
     // A port that was open and is gone after another failure was pulled.
-    QCOMPARE(dlg.PortFailureDetail(engine::kResultStoreFailed),
+    QCOMPARE(dlg.PortFailureDetail(engine::UpdateResult::kStoreFailed),
              QString::fromStdString("COM1 -> " + unplugged + ": device removed"));
     ComList(dlg)->setCurrentIndex(1);
     // Still there: not the cause.
-    QCOMPARE(dlg.PortFailureDetail(engine::kResultStoreFailed), QString());
-    QCOMPARE(dlg.PortFailureDetail(engine::kResultOk), QString());
+    QCOMPARE(dlg.PortFailureDetail(engine::UpdateResult::kStoreFailed), QString());
+    QCOMPARE(dlg.PortFailureDetail(engine::UpdateResult::kOk), QString());
 
     engine::FailureInputs in;
-    in.result = engine::kResultPortNotOpened;
+    in.result = engine::UpdateResult::kPortNotOpened;
     CUpdateStatusDlg status(in, &dlg);
     status.SetDetail(QStringLiteral("COM1 -> /dev/ttyUSB0: in use by process 42 (minicom)"));
     QCOMPARE(qobject_cast<QLabel*>(status.Control(idc::kFailureText))->text(),

@@ -168,7 +168,7 @@ class SettingsDlgTest : public QObject {
     basic.Advanced = 0;
     box.SaveUser(basic);
     CUpdateDlg main(ui_test::Resources());
-    QCOMPARE(main.UiState(), UiReady);
+    QCOMPARE(main.CurrentUiState(), UiState::UiReady);
     ModalAnswerer answerer;
     QStringList connect, update;
     QString title;

@@ -86,7 +86,8 @@ struct Rig {
   }
   QWidget* Control(int id) const { return dlg->Control(id); }
   bool WaitReady() const {
-    return ui_test::WaitFor([this] { return dlg->UiState() == UiReady; }, kRunTimeoutMs);
+    return ui_test::WaitFor([this] { return dlg->CurrentUiState() == UiState::UiReady; },
+                            kRunTimeoutMs);
   }
 };
 
@@ -104,7 +105,7 @@ class UpdateFlowTest : public QObject {
 
   void aWholeUpdateAndYesKeepsTheWindowReady() {
     Rig rig(zvpsim::Scenario{}, {.emfs = 2, .records = 12, .recordSize = 300});
-    QCOMPARE(rig.dlg->UiState(), UiReady);
+    QCOMPARE(rig.dlg->CurrentUiState(), UiState::UiReady);
     TitleLog log(*rig.dlg);
     ModalAnswerer answerer;
     answerer.ThenAnswer(QMessageBox::Yes);
@@ -112,8 +113,9 @@ class UpdateFlowTest : public QObject {
     QTest::mouseClick(rig.Control(idc::kUpdate), Qt::LeftButton);
     QCOMPARE(TextOf(rig.Control(idc::kUpdate)), QStringLiteral("&Abort"));
     QCOMPARE(TextOf(rig.Control(idc::kStatusLine)), QStringLiteral("Connecting ..."));
-    QVERIFY(ui_test::WaitFor([&] { return answerer.AllStepsDone() && rig.dlg->UiState() == UiReady; },
-                             kRunTimeoutMs));
+    QVERIFY(ui_test::WaitFor(
+        [&] { return answerer.AllStepsDone() && rig.dlg->CurrentUiState() == UiState::UiReady; },
+        kRunTimeoutMs));
     QVERIFY(ui_test::WaitFor([&] { return !answerer.Boxes().empty(); }));
 
     const ui_test::SeenBox& box = answerer.Boxes().front();
@@ -165,7 +167,7 @@ class UpdateFlowTest : public QObject {
 
   void aReleaseCutShortAfterItWasChosenIsRefusedBeforeAnythingIsSent() {
     Rig rig(zvpsim::Scenario{}, {.emfs = 2, .records = 8, .recordSize = 100});
-    QCOMPARE(rig.dlg->UiState(), UiReady);
+    QCOMPARE(rig.dlg->CurrentUiState(), UiState::UiReady);
     // Another program cuts the second image short while the window waits.
     const std::string image = rig.box.Work() + "image2.emf";
     std::filesystem::resize_file(image, std::filesystem::file_size(image) - 50);
@@ -178,7 +180,7 @@ class UpdateFlowTest : public QObject {
     QCOMPARE(answerer.Boxes().front().caption, QStringLiteral("File Error"));
     QVERIFY2(answerer.Boxes().front().detail.contains(QStringLiteral("image2.emf")),
              qPrintable(answerer.Boxes().front().detail));
-    QCOMPARE(rig.dlg->UiState(), UiNotReady);
+    QCOMPARE(rig.dlg->CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(TextOf(rig.Control(idc::kUpdate)), QStringLiteral("&Update"));
     // Not even an attach reached the target.
     const zvpsim::TargetState target = rig.sim->State();
@@ -196,11 +198,12 @@ class UpdateFlowTest : public QObject {
     answerer.Then(ReadStatusAndClose(status));
 
     QTest::mouseClick(rig.Control(idc::kUpdate), Qt::LeftButton);
-    QVERIFY(ui_test::WaitFor([&] { return rig.dlg->UiState() == UiTransferring; }, kRunTimeoutMs));
+    QVERIFY(ui_test::WaitFor([&] { return rig.dlg->CurrentUiState() == UiState::UiTransferring; },
+                             kRunTimeoutMs));
     QCOMPARE(TextOf(rig.Control(idc::kBlocks)), QStringLiteral("0/6"));
     QVERIFY(rig.Control(idc::kBlocks)->isEnabled());
     QTest::mouseClick(rig.Control(idc::kUpdate), Qt::LeftButton);
-    QCOMPARE(rig.dlg->UiState(), UiAborting);
+    QCOMPARE(rig.dlg->CurrentUiState(), UiState::UiAborting);
     QCOMPARE(TextOf(rig.Control(idc::kStatusLine)), QStringLiteral("Aborting, please wait ..."));
     QVERIFY(!rig.Control(idc::kUpdate)->isEnabled());
     QVERIFY(!rig.dlg->close());
@@ -255,15 +258,15 @@ class UpdateFlowTest : public QObject {
     QVERIFY(status.shown);
     QCOMPARE(status.message, QStringLiteral("The operating system is running low on resources. "
                                             "Please try closing some applications and try again."));
-    QCOMPARE(rig.dlg->UiState(), UiReady);
+    QCOMPARE(rig.dlg->CurrentUiState(), UiState::UiReady);
 
     // The late worker gets going now, and ends without running an update.
     letGo.set_value();
     rig.dlg->Worker().Join();
     QCoreApplication::processEvents();
     QCOMPARE(rig.sim->State().attaches, 0);
-    QCOMPARE(rig.dlg->Engine().GetRunState(), engine::kRunIdle);
-    QCOMPARE(rig.dlg->UiState(), UiReady);
+    QCOMPARE(rig.dlg->Engine().GetRunState(), engine::RunState::Idle);
+    QCOMPARE(rig.dlg->CurrentUiState(), UiState::UiReady);
     QCOMPARE(TextOf(rig.Control(idc::kStatusLine)), QStringLiteral("Ready to update"));
 
     // The next Update runs a whole update.
@@ -271,8 +274,9 @@ class UpdateFlowTest : public QObject {
     rig.dlg->Worker().SetStartWaitMsForTesting(engine::kWorkerStartWaitMs);
     answerer.ThenAnswer(QMessageBox::Yes);
     QTest::mouseClick(rig.Control(idc::kUpdate), Qt::LeftButton);
-    QVERIFY(ui_test::WaitFor([&] { return answerer.AllStepsDone() && rig.dlg->UiState() == UiReady; },
-                             kRunTimeoutMs));
+    QVERIFY(ui_test::WaitFor(
+        [&] { return answerer.AllStepsDone() && rig.dlg->CurrentUiState() == UiState::UiReady; },
+        kRunTimeoutMs));
     QVERIFY(rig.sim->State().cpuFlash.verified);
     QVERIFY(answerer.Unexpected().isEmpty());
   }
@@ -321,8 +325,9 @@ class UpdateFlowTest : public QObject {
         })
         .ThenAnswer(QMessageBox::Yes);
     QTest::mouseClick(rig.Control(idc::kUpdate), Qt::LeftButton);
-    QVERIFY(ui_test::WaitFor([&] { return answerer.AllStepsDone() && rig.dlg->UiState() == UiReady; },
-                             kRunTimeoutMs));
+    QVERIFY(ui_test::WaitFor(
+        [&] { return answerer.AllStepsDone() && rig.dlg->CurrentUiState() == UiState::UiReady; },
+        kRunTimeoutMs));
     QVERIFY(rig.WaitReady());
     QCOMPARE(incorrectCaption, QStringLiteral("Incorrect password"));
     QVERIFY(selectedAfterRefusal);

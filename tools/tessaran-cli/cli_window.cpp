@@ -54,7 +54,7 @@ engine::PasswordDialogEnd CliWindow::RunPasswordDialog(
     // Copied, then wiped here: a moved short string would leave its bytes behind.
     TypedPassword dialog(*password, *this);
     ::explicit_bzero(password->data(), password->size());
-    if (onContinue(dialog) == 0) return engine::PasswordDialogEnd::Continue;
+    if (onContinue(dialog) == engine::UpdateResult::kOk) return engine::PasswordDialogEnd::Continue;
   }
 }
 

@@ -13,7 +13,6 @@
 #include "json_object.h"
 #include "run_port.h"
 #include "update_command.h"
-#include "zvp.h"
 
 namespace cli {
 namespace {
@@ -65,17 +64,17 @@ ProbeFindings Probe(engine::CUpdateEngine& engine, int32_t port) {
   ProbeFindings f;
   f.port = port;
   f.baud = engine.BaudRate();
-  if (engine.ReturnTargetType() == ZVP_RESULT_OK) f.targetType = engine.TargetType();
-  f.bootMode = engine.SetFlashParameters() == ZVP_RESULT_OK;
+  if (engine.ReturnTargetType() == engine::ZvpResult::kSuccess) f.targetType = engine.TargetType();
+  f.bootMode = engine.SetFlashParameters() == engine::ZvpResult::kSuccess;
   if (f.bootMode) return f;  // the CPU's own services do not answer in boot mode
-  if (engine.ReturnControlInfo() == ZVP_RESULT_OK) {
+  if (engine.ReturnControlInfo() == engine::ZvpResult::kSuccess) {
     f.cpuTypeMajor = engine.CpuTypeMajor();
     f.cpuTypeMinor = engine.CpuTypeMinor();
     f.cpuState = engine.CpuState();
   }
-  if (engine.ReturnProgramName() == ZVP_RESULT_OK) f.programName = engine.ProgramName();
+  if (engine.ReturnProgramName() == engine::ZvpResult::kSuccess) f.programName = engine.ProgramName();
   uint8_t granted = 0;
-  if (engine.ChangePrivilegeLevel(kPrivilegeQuery, &granted) == ZVP_RESULT_OK) f.openLevel = granted;
+  if (engine.ChangePrivilegeLevel(kPrivilegeQuery, &granted) == engine::ZvpResult::kSuccess) f.openLevel = granted;
   return f;
 }
 
@@ -155,29 +154,33 @@ int RunProbe(const Options& o) {
   engine::CUpdateEngine engine(window, descriptor, settings, LinkFunctions(o));
   engine.SetPortParameters(static_cast<uint8_t>(port.Number()), settings.GetConnectBaud(), settings.GetParity(),
                            static_cast<uint8_t>(settings.MTT), settings.GetStopBits());
-  const int32_t found = engine.FindTarget();
-  if (found != engine::kResultOk) {
-    engine.CloseLink();
+  const engine::UpdateResult found = engine.FindTarget();
+  if (found != engine::UpdateResult::kOk) {
+    static_cast<void>(engine.CloseLink());  // nothing is open after a failed search
     CloseExchangeTrace();
-    const engine::FailureTexts texts = engine::ComposeFailureTexts({found, engine.LastStepResult(), 0, 0, "", ""});
+    engine::FailureInputs inputs;
+    inputs.result = found;
+    inputs.lastStepResult = engine.LastStepResult();
+    const engine::FailureTexts texts = engine::ComposeFailureTexts(inputs);
     std::string detail;
     if (const std::optional<serial::PortDiagnosis> problem = port.Diagnose(found)) {
       detail = port.DetailFor(*problem, found);
     }
     if (o.json) {
       JsonObject failure;
-      failure.Add("result", found).Add("message", texts.message);
+      failure.Add("result", engine::ResultCode(found)).Add("message", texts.message);
       if (!detail.empty()) failure.Add("detail", detail);
       std::printf("%s\n", failure.Text().c_str());
     } else {
       std::fprintf(stderr, "%s\n", texts.message.c_str());
       if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
     }
-    return found;
+    return engine::ResultCode(found);
   }
   ProbeFindings findings = Probe(engine, port.Number());
   findings.portLabel = port.Label();
-  engine.CloseLink();
+  // The findings are complete; a failing close changes none of them.
+  static_cast<void>(engine.CloseLink());
   CloseExchangeTrace();
   std::printf("%s", o.json ? (ProbeJson(findings) + "\n").c_str() : ProbeText(findings).c_str());
   return kExitOk;

@@ -56,16 +56,16 @@ void RunPort::Release() {
 
 std::string RunPort::Label() const { return device_.empty() ? serial::ComLabel(number_) : device_; }
 
-std::optional<serial::PortDiagnosis> RunPort::Diagnose(int32_t result) const {
-  if (result == engine::kResultOk || result == engine::kResultAborted) return std::nullopt;
+std::optional<serial::PortDiagnosis> RunPort::Diagnose(engine::UpdateResult result) const {
+  if (result == engine::UpdateResult::kOk || result == engine::UpdateResult::kAborted) return std::nullopt;
   std::optional<serial::PortDiagnosis> d =
-      serial::DiagnoseAfterFailure(number_, result == engine::kResultPortNotOpened);
+      serial::DiagnoseAfterFailure(number_, result == engine::UpdateResult::kPortNotOpened);
   if (d && !device_.empty()) d->device = device_;
   return d;
 }
 
-std::string RunPort::DetailFor(const serial::PortDiagnosis& d, int32_t result) const {
-  return serial::FailureDetail(Label(), d, result == engine::kResultPortNotOpened);
+std::string RunPort::DetailFor(const serial::PortDiagnosis& d, engine::UpdateResult result) const {
+  return serial::FailureDetail(Label(), d, result == engine::UpdateResult::kPortNotOpened);
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/update_result.h"
 #include "serial/port_diagnosis.h"
 
 namespace cli {
@@ -32,9 +33,9 @@ class RunPort {
   // After a failed run, what is wrong with the port: why it could not be
   // opened (result 5), or that it vanished during the run. Nothing when the
   // port is not the cause.
-  std::optional<serial::PortDiagnosis> Diagnose(int32_t result) const;
+  std::optional<serial::PortDiagnosis> Diagnose(engine::UpdateResult result) const;
   // The detail line for that diagnosis.
-  std::string DetailFor(const serial::PortDiagnosis& diagnosis, int32_t result) const;
+  std::string DetailFor(const serial::PortDiagnosis& diagnosis, engine::UpdateResult result) const;
 
  private:
   int32_t number_ = 1;

@@ -53,7 +53,7 @@ class WorkerServer {
   // An abort that wins over the worker's switch to the transfer: the worker
   // then never erases.
   bool AbortWhileConnecting() {
-    if (!engine_.SwitchRunState(engine::kRunConnecting, engine::kRunAbortRequested)) return false;
+    if (!engine_.SwitchRunState(engine::RunState::Connecting, engine::RunState::AbortRequested)) return false;
     abortSent_ = true;
     stoppedConnecting_ = true;
     run_.detail = kStoppedBeforeEraseDetail;
@@ -86,7 +86,7 @@ class WorkerServer {
         view_.Notice(kAbortingText);
       } else if (stoppedConnecting_) {
         run_.abandoned = true;
-        run_.result = engine::kResultAborted;
+        run_.result = engine::UpdateResult::kAborted;
         return;
       }
     }
@@ -121,7 +121,7 @@ class WorkerServer {
     }
     if (m.message == engine::WM_UPDATE_CONNECTED) view_.Connected();
     if (m.message == engine::WM_UPDATE_FINISHED) {
-      run_.result = static_cast<int32_t>(m.lParam);
+      run_.result = engine::FinishedResult(m);
       return true;
     }
     return false;

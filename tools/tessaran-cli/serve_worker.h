@@ -20,7 +20,7 @@ namespace cli {
 struct RunOutcome {
   int32_t records = 0;  // as the last progress message counted them
   int32_t bytes = 0;
-  int32_t result = 0;
+  engine::UpdateResult result = engine::UpdateResult::kOk;
   // The worker still runs, stopped while connecting: it will never erase,
   // and the program may end without waiting for it.
   bool abandoned = false;

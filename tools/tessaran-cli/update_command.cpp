@@ -126,7 +126,7 @@ constexpr const char* kNotConnectedHint =
 
 // The status of the last exchange that the failure texts are built from.
 struct LastExchange {
-  int32_t stepResult = 0;
+  engine::ZvpResult stepResult = engine::ZvpResult::kSuccess;
   uint8_t major = 0;
   uint8_t minor = 0;
   std::string targetType;
@@ -142,7 +142,7 @@ void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const La
     if (run.detail.empty()) run.detail = port.DetailFor(*problem, run.result);
   }
   engine::FailureTexts texts;
-  if (run.result == 0) {
+  if (run.result == engine::UpdateResult::kOk) {
     texts.message = engine::SuccessText(d.CompletionMsg);
   } else {
     texts = engine::ComposeFailureTexts(
@@ -150,10 +150,10 @@ void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const La
   }
   // The message speaks of the windows program's SETTINGS button; say what
   // the same settings are called here.
-  const std::string detail = run.detail.empty() && run.result == engine::kResultNotConnected
+  const std::string detail = run.detail.empty() && run.result == engine::UpdateResult::kNotConnected
                                  ? kNotConnectedHint
                                  : run.detail;
-  view.Finished(run.result, texts, detail);
+  view.Finished(engine::ResultCode(run.result), texts, detail);
   if (o.reportFile.empty()) return;
   record.endTime = UtcNow();
   for (int32_t i = 0; i < d.NumEmfs; ++i) {
@@ -164,7 +164,7 @@ void FinishRun(const Options& o, const firmware::FirmwareDescriptor& d, const La
   }
   record.recordsStored = run.records;
   record.bytesStored = run.bytes;
-  record.result = run.result;
+  record.result = engine::ResultCode(run.result);
   record.message = texts.message;
   if (texts.codesShown) {
     record.major = texts.majorCode;
@@ -286,7 +286,7 @@ int RunUpdate(const Options& o) {
     const RunSignalsBlocked blocked;
     run.result = worker.Start(engine, window, descriptor, settings, port.Number() - 1);
   }
-  if (run.result == 0) run = ServeWorker(events, engine, prompts, *view);
+  if (run.result == engine::UpdateResult::kOk) run = ServeWorker(events, engine, prompts, *view);
   if (run.abandoned) {
     // Stopped while connecting: nothing was erased and nothing will be. The
     // worker may be waiting for the target; the port closes with the process.
@@ -294,14 +294,14 @@ int RunUpdate(const Options& o) {
     FinishRun(o, descriptor, LastExchange{}, run, nullptr, port, record, *view);
     port.Release();
     std::fflush(nullptr);
-    ::_exit(run.result);
+    ::_exit(engine::ResultCode(run.result));
   }
   worker.Join();
   CloseExchangeTrace();
   FinishRun(o, descriptor,
             {engine.LastStepResult(), engine.MajorStatus(), engine.MinorStatus(), engine.TargetType()},
             run, hashes ? &*hashes : nullptr, port, record, *view);
-  return run.result;
+  return engine::ResultCode(run.result);
 }
 
 }  // namespace cli

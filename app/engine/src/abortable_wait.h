@@ -9,7 +9,7 @@
 namespace engine {
 
 inline bool AbortRequested(const CUpdateEngine& engine) {
-  return engine.GetRunState() == kRunAbortRequested;
+  return engine.GetRunState() == RunState::AbortRequested;
 }
 
 // Waits ms unless an abort is requested first, or meanwhile; false if so.

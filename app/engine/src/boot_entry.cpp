@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 // The pauses below give way to the user's abort: the boot entry then ends
-// with kResultAborted between two requests, never inside one.
+// with UpdateResult::kAborted between two requests, never inside one.
 
 // EnterBootDirect: pauses before attaching again to the restarted target.
 constexpr int32_t kReattachWaitMs = 2000;
@@ -36,50 +36,50 @@ uint16_t BuildRackSlotWord(int32_t rack, int32_t slot) {
 
 }  // namespace
 
-int32_t CUpdateEngine::EnterBootDirect() {
+UpdateResult CUpdateEngine::EnterBootDirect() {
   // A target that takes FLASH parameters is in boot mode already.
-  if (SetFlashParameters() == ZVP_RESULT_OK) return kResultOk;
-  if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
-  if (SetZvpParameters(0, 0) != ZVP_RESULT_OK) return kResultZvpParametersFailed;
-  if (const int32_t r = PrepareTarget(); r != kResultOk) return r;
+  if (SetFlashParameters() == ZvpResult::kSuccess) return UpdateResult::kOk;
+  if (Attach() != ZvpResult::kSuccess) return UpdateResult::kNotConnected;
+  if (SetZvpParameters(0, 0) != ZvpResult::kSuccess) return UpdateResult::kZvpParametersFailed;
+  if (const auto r = PrepareTarget(); r != UpdateResult::kOk) return r;
 
-  if (EnterBootMode(nullptr) != ZVP_RESULT_OK) {
+  if (EnterBootMode(nullptr) != ZvpResult::kSuccess) {
     switch (AskLevel4Password()) {
-      case kNoPasswordPrompt: return kResultBootRefused;
-      case kPasswordCancelled: return kResultCancelled;
+      case PasswordOutcome::kNoPrompt: return UpdateResult::kBootRefused;
+      case PasswordOutcome::kCancelled: return UpdateResult::kCancelled;
       default:
-        if (EnterBootMode(nullptr) != ZVP_RESULT_OK) return kResultBootRefused;
+        if (EnterBootMode(nullptr) != ZvpResult::kSuccess) return UpdateResult::kBootRefused;
     }
   }
   // The boot request's own pause may have given way to an abort.
-  if (AbortRequested(*this)) return kResultAborted;
+  if (AbortRequested(*this)) return UpdateResult::kAborted;
 
-  if (Attach() != ZVP_RESULT_OK) {
-    if (!PauseUnlessAborted(clock_, *this, kReattachWaitMs)) return kResultAborted;
-    if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
+  if (Attach() != ZvpResult::kSuccess) {
+    if (!PauseUnlessAborted(clock_, *this, kReattachWaitMs)) return UpdateResult::kAborted;
+    if (Attach() != ZvpResult::kSuccess) return UpdateResult::kNotConnected;
   }
-  if (SetFlashParameters() == ZVP_RESULT_OK) return kResultOk;
-  if (!PauseUnlessAborted(clock_, *this, kFlashParametersRetryWaitMs)) return kResultAborted;
-  if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
-  if (SetFlashParameters() != ZVP_RESULT_OK) return kResultFlashParametersFailed;
-  return kResultOk;
+  if (SetFlashParameters() == ZvpResult::kSuccess) return UpdateResult::kOk;
+  if (!PauseUnlessAborted(clock_, *this, kFlashParametersRetryWaitMs)) return UpdateResult::kAborted;
+  if (Attach() != ZvpResult::kSuccess) return UpdateResult::kNotConnected;
+  if (SetFlashParameters() != ZvpResult::kSuccess) return UpdateResult::kFlashParametersFailed;
+  return UpdateResult::kOk;
 }
 
-int32_t CUpdateEngine::EnterBootViaGateway() {
+UpdateResult CUpdateEngine::EnterBootViaGateway() {
   rackSlotWord_ = BuildRackSlotWord(window_.GetSelectedRack(), window_.GetSelectedSlot());
-  if (const int32_t r = PrepareTarget(); r != kResultOk) return r;
-  if (OpenGateway() != ZVP_RESULT_OK) return kResultGatewayOpenFailed;
+  if (const auto r = PrepareTarget(); r != UpdateResult::kOk) return r;
+  if (OpenGateway() != ZvpResult::kSuccess) return UpdateResult::kGatewayOpenFailed;
 
   for (int32_t attemptsLeft = kGatewayBootAttempts;;) {
     uint8_t bootStatus = 0;
-    if (EnterBootMode(&bootStatus) != ZVP_RESULT_OK) return kResultBootRefused;
+    if (EnterBootMode(&bootStatus) != ZvpResult::kSuccess) return UpdateResult::kBootRefused;
     // Done: the gateway stays open for everything that follows.
-    if (bootStatus == kBootStatusDone) return kResultOk;
-    if (CloseGateway() != ZVP_RESULT_OK) return kResultGatewayCloseFailed;
-    if (--attemptsLeft == 0) return kResultBootRefused;
-    if (!PauseUnlessAborted(clock_, *this, kGatewayReentryWaitMs)) return kResultAborted;
-    if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
-    if (OpenGateway() != ZVP_RESULT_OK) return kResultGatewayOpenFailed;
+    if (bootStatus == kBootStatusDone) return UpdateResult::kOk;
+    if (CloseGateway() != ZvpResult::kSuccess) return UpdateResult::kGatewayCloseFailed;
+    if (--attemptsLeft == 0) return UpdateResult::kBootRefused;
+    if (!PauseUnlessAborted(clock_, *this, kGatewayReentryWaitMs)) return UpdateResult::kAborted;
+    if (Attach() != ZvpResult::kSuccess) return UpdateResult::kNotConnected;
+    if (OpenGateway() != ZvpResult::kSuccess) return UpdateResult::kGatewayOpenFailed;
   }
 }
 

@@ -30,52 +30,54 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int32_t CUpdateEngine::CompleteConnection() {
-  const int32_t boot = descriptor_.IndirectUpgrade ? EnterBootViaGateway() : EnterBootDirect();
-  if (boot != kResultOk) return boot;
-  if (const int32_t r = CheckTargetType(); r != kResultOk) return r;
+UpdateResult CUpdateEngine::CompleteConnection() {
+  const auto boot = descriptor_.IndirectUpgrade ? EnterBootViaGateway() : EnterBootDirect();
+  if (boot != UpdateResult::kOk) return boot;
+  if (const auto r = CheckTargetType(); r != UpdateResult::kOk) return r;
   if (!descriptor_.IndirectUpgrade && descriptor_.CanChangeBaud &&
       settings_.GetUpdateBaud() != baudRate_) {
-    if (const int32_t r = ChangeLinkBaud(); r != kResultOk) return r;
+    if (const auto r = ChangeLinkBaud(); r != UpdateResult::kOk) return r;
   }
-  return kResultOk;
+  return UpdateResult::kOk;
 }
 
-int32_t CUpdateEngine::CheckTargetType() {
-  if (ReturnTargetType() != ZVP_RESULT_OK) return kResultTargetTypeUnknown;
+UpdateResult CUpdateEngine::CheckTargetType() {
+  if (ReturnTargetType() != ZvpResult::kSuccess) return UpdateResult::kTargetTypeUnknown;
   if (cpuTypeMajor_ == kRenamedTypeMajor && cpuTypeMinor_ == kRenamedTypeMinor &&
       EqualsIgnoreCase(targetType_, kReportedType)) {
     targetType_ = kActualType;
   }
-  if (!EqualsIgnoreCase(targetType_, descriptor_.Target)) return kResultTargetTypeMismatch;
-  return kResultOk;
+  if (!EqualsIgnoreCase(targetType_, descriptor_.Target)) return UpdateResult::kTargetTypeMismatch;
+  return UpdateResult::kOk;
 }
 
-int32_t CUpdateEngine::ChangeLinkBaud() {
+UpdateResult CUpdateEngine::ChangeLinkBaud() {
   const uint32_t connectBaud = baudRate_;
-  CloseLink();
+  // Each close below leaves the link closed whatever it returns; the open
+  // that follows tells whether the port is usable.
+  static_cast<void>(CloseLink());
 
   // The fastest rate not above the update baud that this port accepts.
   bool found = false;
   for (int32_t i = BaudIndex(settings_.GetUpdateBaud()); i >= 0 && !found; --i) {
     baudRate_ = kBaudTable[static_cast<std::size_t>(i)];
-    found = OpenLink() == ZVP_RESULT_OK;
+    found = OpenLink() == ZvpResult::kSuccess;
   }
-  if (!found) return kResultPortNotOpened;
+  if (!found) return UpdateResult::kPortNotOpened;
   const uint32_t updateBaud = baudRate_;
 
   // Tell the target at the old rate, then follow it to the new one.
-  CloseLink();
+  static_cast<void>(CloseLink());
   baudRate_ = connectBaud;
-  if (OpenLink() != ZVP_RESULT_OK) return kResultPortNotOpened;
-  if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
+  if (OpenLink() != ZvpResult::kSuccess) return UpdateResult::kPortNotOpened;
+  if (Attach() != ZvpResult::kSuccess) return UpdateResult::kNotConnected;
   baudRate_ = updateBaud;
-  if (ChangeTargetBaud() != ZVP_RESULT_OK) return kResultBaudChangeFailed;
+  if (ChangeTargetBaud() != ZvpResult::kSuccess) return UpdateResult::kBaudChangeFailed;
 
-  CloseLink();
-  if (OpenLink() != ZVP_RESULT_OK) return kResultPortNotOpened;
-  if (Attach() != ZVP_RESULT_OK) return kResultNotConnected;
-  return kResultOk;
+  static_cast<void>(CloseLink());
+  if (OpenLink() != ZvpResult::kSuccess) return UpdateResult::kPortNotOpened;
+  if (Attach() != ZvpResult::kSuccess) return UpdateResult::kNotConnected;
+  return UpdateResult::kOk;
 }
 
 }  // namespace engine

@@ -36,27 +36,29 @@ void CUpdateEngine::ForgetPreviousRun() {
   requestMbox_.fill(0);
 }
 
-int32_t CUpdateEngine::TryConnectAtCurrentRate() {
+UpdateResult CUpdateEngine::TryConnectAtCurrentRate() {
   lastStepResult_ = OpenLink();
-  if (lastStepResult_ != ZVP_RESULT_OK) return kResultPortNotOpened;
+  if (lastStepResult_ != ZvpResult::kSuccess) return UpdateResult::kPortNotOpened;
   lastStepResult_ = Attach();
-  if (lastStepResult_ == ZVP_RESULT_OK) return kResultOk;
-  CloseLink();
-  return kResultNotConnected;
+  if (lastStepResult_ == ZvpResult::kSuccess) return UpdateResult::kOk;
+  // The link counts as closed whatever the close returns.
+  static_cast<void>(CloseLink());
+  return UpdateResult::kNotConnected;
 }
 
-int32_t CUpdateEngine::Connect() {
-  if (const int32_t r = FindTarget(); r != kResultOk) return r;
+UpdateResult CUpdateEngine::Connect() {
+  if (const auto r = FindTarget(); r != UpdateResult::kOk) return r;
   PostStatus(ConnectedText(baudRate_));
   return CompleteConnection();
 }
 
-int32_t CUpdateEngine::FindTarget() {
+UpdateResult CUpdateEngine::FindTarget() {
   ForgetPreviousRun();
-  zvp_.ChangeZVPTimeout_T1(window_.GetTimeoutMs(kTimeoutZvpT1));
-  lastStepResult_ = ZVP_RESULT_FAILED;
+  // Storing the T1 delay always succeeds.
+  static_cast<void>(zvp_.ChangeZVPTimeout_T1(window_.GetTimeoutMs(kTimeoutZvpT1)));
+  lastStepResult_ = ZvpResult::kFailure;
 
-  auto aborted = [this] { return GetRunState() == kRunAbortRequested; };
+  auto aborted = [this] { return GetRunState() == RunState::AbortRequested; };
   if (settings_.IsConnectBaudAuto()) {
     const int32_t start = BaudIndex(settings_.GetConnectBaud());
     const int32_t end = BaudIndex(settings_.GetMaxBaud());
@@ -66,21 +68,25 @@ int32_t CUpdateEngine::FindTarget() {
       PostStatus(TryingText(baudRate_));
       return TryConnectAtCurrentRate();
     };
-    int32_t r = kResultNotConnected;
-    for (int32_t i = start; i <= end && r == kResultNotConnected && !aborted(); ++i) r = attemptAt(i);
-    for (int32_t i = start - 1; i >= 0 && r == kResultNotConnected && !aborted(); --i) r = attemptAt(i);
-    if (r == kResultPortNotOpened) return r;
+    UpdateResult r = UpdateResult::kNotConnected;
+    for (int32_t i = start; i <= end && r == UpdateResult::kNotConnected && !aborted(); ++i) {
+      r = attemptAt(i);
+    }
+    for (int32_t i = start - 1; i >= 0 && r == UpdateResult::kNotConnected && !aborted(); --i) {
+      r = attemptAt(i);
+    }
+    if (r == UpdateResult::kPortNotOpened) return r;
   } else {
     baudRate_ = settings_.GetConnectBaud();
     PostStatus(TryingText(baudRate_));
     for (int32_t attempt = 0; attempt < kFixedBaudAttempts && !aborted(); ++attempt) {
-      const int32_t r = TryConnectAtCurrentRate();
-      if (r == kResultPortNotOpened) return r;
-      if (r == kResultOk) break;
+      const auto r = TryConnectAtCurrentRate();
+      if (r == UpdateResult::kPortNotOpened) return r;
+      if (r == UpdateResult::kOk) break;
     }
   }
-  if (lastStepResult_ != ZVP_RESULT_OK) return kResultNotConnected;
-  return kResultOk;
+  if (lastStepResult_ != ZvpResult::kSuccess) return UpdateResult::kNotConnected;
+  return UpdateResult::kOk;
 }
 
 }  // namespace engine

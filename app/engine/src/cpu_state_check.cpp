@@ -64,17 +64,17 @@ std::string CpuStateName(uint8_t state) {
   return state < kStateNames.size() ? kStateNames[state] : "";
 }
 
-int32_t CUpdateEngine::CheckCpuState() {
-  if (cpuState_ == kStateStopNoIo) return kResultOk;
+UpdateResult CUpdateEngine::CheckCpuState() {
+  if (cpuState_ == kStateStopNoIo) return UpdateResult::kOk;
   if (cpuTypeMajor_ == kAnyStateFamilyMajor &&
       (cpuTypeMinor_ == kFamilyHrv42x || cpuTypeMinor_ == kFamilyHrv41x)) {
-    return kResultOk;
+    return UpdateResult::kOk;
   }
 
   window_.SetBusyCursor(kCursorArrow);
   const std::string heading =
       std::string("CPU STATE MISMATCH\n\n") + "Current CPU State: " + CpuStateName(cpuState_) + "\n\n";
-  int32_t result;
+  UpdateResult result;
   switch (cpuState_) {
     case kStateRunEnabled:
     case kStateRunDisabled:
@@ -86,40 +86,41 @@ int32_t CUpdateEngine::CheckCpuState() {
       break;
     default:
       window_.ShowMessageBox(ErrorBox(heading + kPowerCycleAdvice, MessageBoxButtons::Ok));
-      result = kResultCpuStateLocked;
+      result = UpdateResult::kCpuStateLocked;
       break;
   }
   window_.SetBusyCursor(kCursorArrowHourglass);
   return result;
 }
 
-int32_t CUpdateEngine::ChangeCpuOnRequest(const std::string& message,
-                                          const std::function<int32_t()>& change) {
+UpdateResult CUpdateEngine::ChangeCpuOnRequest(const std::string& message,
+                                               const std::function<UpdateResult()>& change) {
   if (window_.ShowMessageBox(ErrorBox(message, MessageBoxButtons::YesNo)) != MessageBoxAnswer::Yes) {
-    return kResultCancelled;
+    return UpdateResult::kCancelled;
   }
   window_.SetBusyCursor(kCursorArrowHourglass);
-  if (Logon() != ZVP_RESULT_OK) return kResultLogonFailed;
-  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZVP_RESULT_OK) {
-    return kResultPrivilegeFailed;
+  if (Logon() != ZvpResult::kSuccess) return UpdateResult::kLogonFailed;
+  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZvpResult::kSuccess) {
+    return UpdateResult::kPrivilegeFailed;
   }
-  if (const int32_t result = change(); result != kResultOk) return result;
-  if (Logoff() != ZVP_RESULT_OK) return kResultLogonFailed;
-  return kResultOk;
+  if (const auto result = change(); result != UpdateResult::kOk) return result;
+  if (Logoff() != ZvpResult::kSuccess) return UpdateResult::kLogonFailed;
+  return UpdateResult::kOk;
 }
 
-int32_t CUpdateEngine::StopCpuOnRequest(const std::string& message) {
+UpdateResult CUpdateEngine::StopCpuOnRequest(const std::string& message) {
   return ChangeCpuOnRequest(message, [this] {
-    return SetPlcState(kPlcStateStopNoIo) == ZVP_RESULT_OK ? kResultOk : kResultPlcStateFailed;
+    return SetPlcState(kPlcStateStopNoIo) == ZvpResult::kSuccess ? UpdateResult::kOk
+                                                                  : UpdateResult::kPlcStateFailed;
   });
 }
 
-int32_t CUpdateEngine::ClearFaultsOnRequest(const std::string& message) {
+UpdateResult CUpdateEngine::ClearFaultsOnRequest(const std::string& message) {
   return ChangeCpuOnRequest(message, [this] {
     for (uint8_t table : {kFaultTable1, kFaultTable2}) {
-      if (ClearFaultTable(table) != ZVP_RESULT_OK) return kResultFaultTableFailed;
+      if (ClearFaultTable(table) != ZvpResult::kSuccess) return UpdateResult::kFaultTableFailed;
     }
-    return kResultOk;
+    return UpdateResult::kOk;
   });
 }
 

@@ -25,7 +25,8 @@ CUpdateEngine::CUpdateEngine(WindowServices& window, const firmware::FirmwareDes
       transferBuffer_(kTransferBufferSize) {}
 
 CUpdateEngine::~CUpdateEngine() {
-  CloseLink();
+  // Nothing is left to do if closing fails: the link counts as closed.
+  static_cast<void>(CloseLink());
   for (int32_t level = 0; level < kPrivilegeLevelCount; ++level) ForgetPassword(level);
 }
 
@@ -38,34 +39,34 @@ void CUpdateEngine::SetPortParameters(uint8_t port, uint32_t baudRate, uint8_t p
   stopBits_ = stopBits;
 }
 
-int32_t CUpdateEngine::OpenLink() {
-  if (linkId_ != kNoLink) return ZVP_RESULT_OK;
+ZvpResult CUpdateEngine::OpenLink() {
+  if (linkId_ != kNoLink) return ZvpResult::kSuccess;
   lastLinkResult_ = zvp_.OpenLink(&linkId_, port_, baudRate_, kDataBits, parity_, stopBits_);
-  if (lastLinkResult_ != ZVP_RESULT_OK) linkId_ = kNoLink;
+  if (lastLinkResult_ != ZvpResult::kSuccess) linkId_ = kNoLink;
   return lastLinkResult_;
 }
 
-int32_t CUpdateEngine::CloseLink() {
-  if (linkId_ == kNoLink) return ZVP_RESULT_FAILED;
+ZvpResult CUpdateEngine::CloseLink() {
+  if (linkId_ == kNoLink) return ZvpResult::kFailure;
   lastLinkResult_ = zvp_.CloseLink(linkId_);
   linkId_ = kNoLink;
   attached_ = false;
   return lastLinkResult_;
 }
 
-int32_t CUpdateEngine::ResetLink() {
-  if (linkId_ == kNoLink) return ZVP_RESULT_FAILED;
+ZvpResult CUpdateEngine::ResetLink() {
+  if (linkId_ == kNoLink) return ZvpResult::kFailure;
   return zvp_.ResetLink(linkId_);
 }
 
-int32_t CUpdateEngine::Attach(const uint8_t* targetId, uint32_t* replyId) {
-  if (linkId_ == kNoLink) return ZVP_RESULT_FAILED;
+ZvpResult CUpdateEngine::Attach(const uint8_t* targetId, uint32_t* replyId) {
+  if (linkId_ == kNoLink) return ZvpResult::kFailure;
   // A module that answers without leading noise is attached without hunting
   // for the frame start.
   const int32_t escHunt = descriptor_.SkipPreparation ? kEscHuntOff : kEscHuntOn;
   uint32_t words[2] = {0, 0};
   lastLinkResult_ = zvp_.Connect(linkId_, escHunt, targetId, words);
-  if (lastLinkResult_ == ZVP_RESULT_OK) {
+  if (lastLinkResult_ == ZvpResult::kSuccess) {
     for (std::size_t w = 0; w < 2; ++w) {
       for (std::size_t b = 0; b < kWordSize; ++b) {
         targetId_[w * kWordSize + b] = static_cast<uint8_t>(words[w] >> (8 * b));

@@ -17,39 +17,39 @@ MessageBoxRequest Level4Box(const char* text, const char* caption) {
 
 }  // namespace
 
-int32_t CUpdateEngine::AskLevel4Password() {
+PasswordOutcome CUpdateEngine::AskLevel4Password() {
   const bool applies = descriptor_.UseRetControlInfo &&
-                       lastStepResult_ == ZVP_RESULT_ERROR_REPLY &&
+                       lastStepResult_ == ZvpResult::kErrorReply &&
                        !descriptor_.IndirectUpgrade && majorStatus_ == kNoWriteMajor &&
                        minorStatus_ == kNoWriteMinor;
-  if (!applies) return kNoPasswordPrompt;
+  if (!applies) return PasswordOutcome::kNoPrompt;
 
   window_.SetBusyCursor(kCursorArrow);
   const PasswordDialogEnd end =
       window_.RunPasswordDialog([this](PasswordDialog& dialog) { return SubmitLevel4Password(dialog); });
   window_.SetBusyCursor(kCursorArrowHourglass);
-  return end == PasswordDialogEnd::Continue ? kPasswordAccepted : kPasswordCancelled;
+  return end == PasswordDialogEnd::Continue ? PasswordOutcome::kAccepted : PasswordOutcome::kCancelled;
 }
 
-int32_t CUpdateEngine::SubmitLevel4Password(PasswordDialog& dialog) {
+UpdateResult CUpdateEngine::SubmitLevel4Password(PasswordDialog& dialog) {
   ForgetPassword(kPasswordLevel);
   passwords_[kPasswordLevel] = dialog.Password();
 
   uint8_t granted = 0;
-  const int32_t result = ChangePrivilegeLevel(kPasswordLevel, &granted);
-  if (result != ZVP_RESULT_OK && result != ZVP_RESULT_ERROR_REPLY) {
+  const auto result = ChangePrivilegeLevel(kPasswordLevel, &granted);
+  if (result != ZvpResult::kSuccess && result != ZvpResult::kErrorReply) {
     ForgetPassword(kPasswordLevel);
     dialog.ShowMessageBox(
         Level4Box("Could not change privilege level.\nPlease try again ...", "Error"));
-    return kResultPrivilegeFailed;
+    return UpdateResult::kPrivilegeFailed;
   }
   // An error reply is a refusal, whatever its byte 27 holds.
-  if (result == ZVP_RESULT_OK && granted == kPasswordLevel) return kResultOk;
+  if (result == ZvpResult::kSuccess && granted == kPasswordLevel) return UpdateResult::kOk;
 
   ForgetPassword(kPasswordLevel);
   dialog.ShowMessageBox(
       Level4Box("The specified password is incorrect.\nPlease try again ...", "Incorrect password"));
-  return kResultPrivilegeFailed;
+  return UpdateResult::kPrivilegeFailed;
 }
 
 }  // namespace engine

@@ -13,35 +13,36 @@ constexpr uint8_t kPrivilegeLevelForUpdate = 4;
 
 }  // namespace
 
-int32_t CUpdateEngine::PrepareTarget() {
+UpdateResult CUpdateEngine::PrepareTarget() {
   if (descriptor_.SkipPreparation) {
-    if (!PauseUnlessAborted(clock_, *this, kSkipPreparationWaitMs)) return kResultAborted;
-    return kResultOk;
+    if (!PauseUnlessAborted(clock_, *this, kSkipPreparationWaitMs)) return UpdateResult::kAborted;
+    return UpdateResult::kOk;
   }
-  if (!descriptor_.UseRetControlInfo) return kResultOk;
-  if (ReturnControlInfo() != ZVP_RESULT_OK) return kResultControlInfoFailed;
-  if (const int32_t r = CheckCpuState(); r != kResultOk) return r;
+  if (!descriptor_.UseRetControlInfo) return UpdateResult::kOk;
+  if (ReturnControlInfo() != ZvpResult::kSuccess) return UpdateResult::kControlInfoFailed;
+  if (const auto r = CheckCpuState(); r != UpdateResult::kOk) return r;
 
-  if (!descriptor_.ClearUserLogic) return kResultOk;
-  if (ReturnProgramName() != ZVP_RESULT_OK) return kResultProgramNameFailed;
-  if (programName_[0] == '\0') return kResultOk;  // no control program to clear
-  if (Logon() != ZVP_RESULT_OK) return kResultLogonFailed;
-  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZVP_RESULT_OK) {
-    return kResultPrivilegeFailed;
+  if (!descriptor_.ClearUserLogic) return UpdateResult::kOk;
+  if (ReturnProgramName() != ZvpResult::kSuccess) return UpdateResult::kProgramNameFailed;
+  if (programName_[0] == '\0') return UpdateResult::kOk;  // no control program to clear
+  if (Logon() != ZvpResult::kSuccess) return UpdateResult::kLogonFailed;
+  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZvpResult::kSuccess) {
+    return UpdateResult::kPrivilegeFailed;
   }
-  const int32_t result = ClearUserLogic();
-  if (Logoff() != ZVP_RESULT_OK) return kResultLogonFailed;
+  const auto result = ClearUserLogic();
+  if (Logoff() != ZvpResult::kSuccess) return UpdateResult::kLogonFailed;
   return result;
 }
 
-int32_t CUpdateEngine::ClearUserLogic() {
+UpdateResult CUpdateEngine::ClearUserLogic() {
   // Clearing takes the target a while: the read time-out is lengthened for it.
   int32_t previousMs = 0;
-  const bool changed =
-      zvp_.ChangeCOMTimeout(window_.GetTimeoutMs(kTimeoutUpdateCom), &previousMs) == ZVP_RESULT_OK;
-  const int32_t result =
-      ClearTargetLogic() == ZVP_RESULT_OK ? kResultOk : kResultClearLogicFailed;
-  if (changed) zvp_.ChangeCOMTimeout(previousMs, nullptr);
+  const bool lengthened = ChangeReadTimeout(window_.GetTimeoutMs(kTimeoutUpdateCom),
+                                            &previousMs) == ZvpResult::kSuccess;
+  const UpdateResult result = ClearTargetLogic() == ZvpResult::kSuccess
+                                  ? UpdateResult::kOk
+                                  : UpdateResult::kClearLogicFailed;
+  if (lengthened) RestoreReadTimeout(previousMs);
   return result;
 }
 

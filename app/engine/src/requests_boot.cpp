@@ -44,7 +44,7 @@ constexpr int32_t kStoreRecordTemplate = 12;
 
 }  // namespace
 
-int32_t CUpdateEngine::SetZvpParameters(uint16_t first, uint16_t second) {
+ZvpResult CUpdateEngine::SetZvpParameters(uint16_t first, uint16_t second) {
   BeginRequest(kZvpParametersTemplate);
   PutLe16(requestMbox_, kParameterFirst, first);
   PutLe16(requestMbox_, kParameterSecond, second);
@@ -52,7 +52,7 @@ int32_t CUpdateEngine::SetZvpParameters(uint16_t first, uint16_t second) {
   return Exchange(RequestKind{.msgType = kFrameM});
 }
 
-int32_t CUpdateEngine::SetFlashParameters() {
+ZvpResult CUpdateEngine::SetFlashParameters() {
   BeginRequest(kFlashParametersTemplate);
   PutLe16(requestMbox_, kParameterFirst, 0);
   PutLe16(requestMbox_, kParameterSecond, 0);
@@ -60,31 +60,31 @@ int32_t CUpdateEngine::SetFlashParameters() {
   return Exchange(RequestKind{.msgType = kFrameF});
 }
 
-int32_t CUpdateEngine::EnterBootMode(uint8_t* bootStatus) {
+ZvpResult CUpdateEngine::EnterBootMode(uint8_t* bootStatus) {
   BeginRequest(kBootModeTemplate);
   AddressThroughGateway();
-  const int32_t result = Exchange(RequestKind{.msgType = kFrameM, .busyRetry = true});
-  if (result != ZVP_RESULT_OK) return result;
+  const auto result = Exchange(RequestKind{.msgType = kFrameM, .busyRetry = true});
+  if (result != ZvpResult::kSuccess) return result;
   if (bootStatus != nullptr) *bootStatus = replyMbox_[kBootStatusByte];
   // Cut short by an abort, the caller sees it and goes no further.
   PauseUnlessAborted(clock_, *this, kBootSettleMs);
   return result;
 }
 
-int32_t CUpdateEngine::ReturnTargetType() {
+ZvpResult CUpdateEngine::ReturnTargetType() {
   targetType_.clear();
   BeginRequest(kTargetTypeTemplate);
   AddressThroughGateway();
   const int32_t frame = gatewayOpen_ ? kFrameM : kFrameF;
-  const int32_t result = Exchange(RequestKind{.msgType = frame, .busyRetry = true, .receivesText = true});
-  if (result == ZVP_RESULT_ERROR_REPLY && majorStatus_ == kRequestNotSupportedMajor) {
+  const auto result = Exchange(RequestKind{.msgType = frame, .busyRetry = true, .receivesText = true});
+  if (result == ZvpResult::kErrorReply && majorStatus_ == kRequestNotSupportedMajor) {
     // A target that does not know the request is taken to be the expected
     // one. Any other refusal (busy to the end, denied, ...) says nothing
     // about its type: the error reply stands and ends the connection.
     targetType_ = descriptor_.Target;
-    return ZVP_RESULT_OK;
+    return ZvpResult::kSuccess;
   }
-  if (result != ZVP_RESULT_OK) return result;
+  if (result != ZvpResult::kSuccess) return result;
 
   const char* text;
   std::size_t max;
@@ -99,7 +99,7 @@ int32_t CUpdateEngine::ReturnTargetType() {
   return result;
 }
 
-int32_t CUpdateEngine::ChangeTargetBaud() {
+ZvpResult CUpdateEngine::ChangeTargetBaud() {
   BeginRequest(kTargetBaudTemplate);
   requestMbox_[kTargetBaudCodeByte] = TargetBaudCode(baudRate_);
   requestMbox_[kTargetParityByte] = TargetParityCode(parity_);
@@ -109,10 +109,10 @@ int32_t CUpdateEngine::ChangeTargetBaud() {
   return Exchange(RequestKind{.msgType = kFrameF});
 }
 
-int32_t CUpdateEngine::StoreRecord(uint16_t length) {
+ZvpResult CUpdateEngine::StoreRecord(uint16_t length) {
   // The record is read from the transfer buffer: never past its end.
   if (length > kTransferBufferSize) {
-    lastStepResult_ = ZVP_RESULT_FAILED;
+    lastStepResult_ = ZvpResult::kFailure;
     majorStatus_ = minorStatus_ = 0;
     return lastStepResult_;
   }

@@ -53,7 +53,7 @@ constexpr std::size_t kPlcStateByte = 19;
 
 }  // namespace
 
-int32_t CUpdateEngine::ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel) {
+ZvpResult CUpdateEngine::ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel) {
   static const std::string kNoPassword;
   const std::string* password = &kNoPassword;
   if (level <= kHighestPasswordLevel) {
@@ -67,27 +67,27 @@ int32_t CUpdateEngine::ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel
   const std::size_t n = std::min(password->size(), kPrivilegePasswordMax);
   std::memcpy(&requestMbox_[kPrivilegePassword], password->data(), n);
 
-  const int32_t result = Exchange(kPlainM);
+  const auto result = Exchange(kPlainM);
   if (grantedLevel != nullptr) *grantedLevel = replyMbox_[kGrantedLevelByte];
   return result;
 }
 
-int32_t CUpdateEngine::Logon() {
+ZvpResult CUpdateEngine::Logon() {
   BeginRequest(kLogonTemplate);
   std::memcpy(&requestMbox_[kLogonName], programName_.data(), kLogonNameSize);
   return Exchange(kPlainM);
 }
 
-int32_t CUpdateEngine::Logoff() {
+ZvpResult CUpdateEngine::Logoff() {
   BeginRequest(kLogonTemplate);
   requestMbox_[kLogonModeByte] = kLogoffMode;
   return Exchange(kPlainM);
 }
 
-int32_t CUpdateEngine::ReturnControlInfo() {
+ZvpResult CUpdateEngine::ReturnControlInfo() {
   BeginRequest(kControlInfoTemplate);
-  const int32_t result = Exchange(kTextReplyM);
-  if (result == ZVP_RESULT_OK) {
+  const auto result = Exchange(kTextReplyM);
+  if (result == ZvpResult::kSuccess) {
     cpuTypeMajor_ = ReplyTextByte(kCpuTypeMajorText);
     cpuTypeMinor_ = ReplyTextByte(kCpuTypeMinorText);
     cpuState_ = static_cast<uint8_t>(replyMbox_[kCpuStateByte] >> kCpuStateShift);
@@ -95,10 +95,10 @@ int32_t CUpdateEngine::ReturnControlInfo() {
   return result;
 }
 
-int32_t CUpdateEngine::ReturnProgramName() {
+ZvpResult CUpdateEngine::ReturnProgramName() {
   BeginRequest(kProgramNameTemplate);
-  const int32_t result = Exchange(kTextReplyM);
-  if (result == ZVP_RESULT_OK) {
+  const auto result = Exchange(kTextReplyM);
+  if (result == ZvpResult::kSuccess) {
     // The name ends at its zero byte, at the end of the received text or
     // where the field has room only for the terminator, whichever is first.
     programName_.fill(0);
@@ -111,19 +111,19 @@ int32_t CUpdateEngine::ReturnProgramName() {
   return result;
 }
 
-int32_t CUpdateEngine::ClearTargetLogic() {
+ZvpResult CUpdateEngine::ClearTargetLogic() {
   BeginRequest(kClearLogicTemplate);
   return Exchange(kPlainM);
 }
 
-int32_t CUpdateEngine::ClearFaultTable(uint8_t selector) {
+ZvpResult CUpdateEngine::ClearFaultTable(uint8_t selector) {
   constexpr uint8_t kFirstTable = 1, kSecondTable = 2;
-  if (selector != kFirstTable && selector != kSecondTable) return ZVP_RESULT_FAILED;
+  if (selector != kFirstTable && selector != kSecondTable) return ZvpResult::kFailure;
   BeginRequest(selector == kFirstTable ? kClearFaultTableTemplate1 : kClearFaultTableTemplate2);
   return Exchange(kPlainM);
 }
 
-int32_t CUpdateEngine::SetPlcState(uint8_t state) {
+ZvpResult CUpdateEngine::SetPlcState(uint8_t state) {
   BeginRequest(kPlcStateTemplate);
   requestMbox_[kPlcStateByte] = state;
   return Exchange(kPlainM);

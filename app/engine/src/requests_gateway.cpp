@@ -21,12 +21,12 @@ constexpr std::size_t kCloseGatewayHandle = 19;
 
 }  // namespace
 
-int32_t CUpdateEngine::OpenGateway() {
+ZvpResult CUpdateEngine::OpenGateway() {
   BeginRequest(kOpenGatewayTemplate);
   requestMbox_[kOpenGatewayKindByte] = kOpenGatewayKind;
   PutLe16(requestMbox_, kOpenGatewayRackSlot, rackSlotWord_);
-  const int32_t result = Exchange(kBusyRetryTextM);
-  if (result == ZVP_RESULT_OK) {
+  const auto result = Exchange(kBusyRetryTextM);
+  if (result == ZvpResult::kSuccess) {
     // The reply text holds four words; its first four bytes are the handle.
     for (std::size_t i = 0; i < kGatewayHandleSize; ++i) gatewayHandle_[i] = ReplyTextByte(i);
     gatewayOpen_ = true;
@@ -34,14 +34,14 @@ int32_t CUpdateEngine::OpenGateway() {
   return result;
 }
 
-int32_t CUpdateEngine::CloseGateway() {
-  if (!gatewayOpen_) return ZVP_RESULT_OK;
+ZvpResult CUpdateEngine::CloseGateway() {
+  if (!gatewayOpen_) return ZvpResult::kSuccess;
   BeginRequest(kCloseGatewayTemplate);
   for (std::size_t i = 0; i < kGatewayHandleSize; ++i) {
     requestMbox_[kCloseGatewayHandle + i] = gatewayHandle_[i];
   }
-  const int32_t result = Exchange(kBusyRetryM);
-  if (result == ZVP_RESULT_OK) gatewayOpen_ = false;
+  const auto result = Exchange(kBusyRetryM);
+  if (result == ZvpResult::kSuccess) gatewayOpen_ = false;
   return result;
 }
 

@@ -7,10 +7,6 @@
 namespace engine {
 namespace {
 
-// Results of the last exchange that have their own detail text.
-constexpr int32_t kExchangeNaked = 1;
-constexpr int32_t kExchangeRejected = 4;
-
 // Major statuses with their own table of minor statuses.
 constexpr uint8_t kMajorNotSupported = 1;
 constexpr uint8_t kMajorDenied = 2;
@@ -63,60 +59,61 @@ enum class Kind {
 };
 
 struct ResultMessage {
-  int32_t result;
+  UpdateResult result;
   Kind kind;
   const char* text;
 };
 
 constexpr ResultMessage kResultMessages[] = {
-    {kResultAborted, Kind::NoDetail,
+    {UpdateResult::kAborted, Kind::NoDetail,
      "The firmware update process has been aborted by the user.\n\n"
      "The target device will not function properly until its firmware has been updated "
      "successfully."},
-    {kResultCancelled, Kind::NoDetail, "The firmware update process has been cancelled by the user."},
-    {kResultThreadNotStarted, Kind::NoDetail,
+    {UpdateResult::kCancelled, Kind::NoDetail, "The firmware update process has been cancelled by the user."},
+    {UpdateResult::kThreadNotStarted, Kind::NoDetail,
      "The operating system is running low on resources. Please try closing some applications and "
      "try again."},
-    {kResultPortNotOpened, Kind::NoDetail, "The selected COM port is either busy or does not exist."},
-    {kResultNotConnected, Kind::NoDetail,
+    {UpdateResult::kPortNotOpened, Kind::NoDetail, "The selected COM port is either busy or does not exist."},
+    {UpdateResult::kNotConnected, Kind::NoDetail,
      "Cannot connect to the target device. Check the following items:\n"
      "  1. Is target power ON?\n"
      "  2. Have you selected the proper COM port?\n"
      "  3. Is the serial cable connected?\n\n"
      "If so, try changing the COM port settings through the SETTINGS button and try to update the "
      "firmware again."},
-    {kResultEmfNotOpened, Kind::NoDetail,
+    {UpdateResult::kEmfNotOpened, Kind::NoDetail,
      "One or more firmware files are not found or could not be opened."},
-    {kResultEmfCorrupted, Kind::NoDetail, "One or more firmware files are corrupted."},
-    {kResultBootRefused, Kind::WithDetail, "Target is unable to enter boot mode.\n\n"},
-    {kResultTargetTypeUnknown, Kind::WithDetail, "Unable to get target type information.\n\n"},
-    {kResultBaudChangeFailed, Kind::WithDetail, "Unable to change baudrate on target.\n\n"},
-    {kResultLogonFailed, Kind::WithDetail, "Unable to logon to target.\n\n"},
-    {kResultPrivilegeFailed, Kind::WithDetail, "Unable to change privilege level on target.\n\n"},
-    {kResultPlcStateFailed, Kind::WithDetail, "Unable to set PLC state to STOP/NO-IO.\n\n"},
-    {kResultFaultTableFailed, Kind::WithDetail, "Unable to clear fault tables on target.\n\n"},
-    {kResultControlInfoFailed, Kind::WithDetail, "Unable to retrieve target control information.\n\n"},
-    {kResultProgramNameFailed, Kind::WithDetail,
+    {UpdateResult::kEmfCorrupted, Kind::NoDetail, "One or more firmware files are corrupted."},
+    {UpdateResult::kBootRefused, Kind::WithDetail, "Target is unable to enter boot mode.\n\n"},
+    {UpdateResult::kTargetTypeUnknown, Kind::WithDetail, "Unable to get target type information.\n\n"},
+    {UpdateResult::kBaudChangeFailed, Kind::WithDetail, "Unable to change baudrate on target.\n\n"},
+    {UpdateResult::kLogonFailed, Kind::WithDetail, "Unable to logon to target.\n\n"},
+    {UpdateResult::kPrivilegeFailed, Kind::WithDetail, "Unable to change privilege level on target.\n\n"},
+    {UpdateResult::kPlcStateFailed, Kind::WithDetail, "Unable to set PLC state to STOP/NO-IO.\n\n"},
+    {UpdateResult::kFaultTableFailed, Kind::WithDetail, "Unable to clear fault tables on target.\n\n"},
+    {UpdateResult::kControlInfoFailed, Kind::WithDetail, "Unable to retrieve target control information.\n\n"},
+    {UpdateResult::kProgramNameFailed, Kind::WithDetail,
      "Unable to retrieve control program information from target.\n\n"},
-    {kResultClearLogicFailed, Kind::WithDetail, "Unable to clear user logic on target.\n\n"},
-    {kResultEraseFailed, Kind::WithDetail, "Unable to erase FLASH memory on target.\n\n"},
-    {kResultStoreFailed, Kind::WithDetail, "Unable to store firmware to target.\n\n"},
-    {kResultGatewayOpenFailed, Kind::WithDetail,
+    {UpdateResult::kClearLogicFailed, Kind::WithDetail, "Unable to clear user logic on target.\n\n"},
+    {UpdateResult::kEraseFailed, Kind::WithDetail, "Unable to erase FLASH memory on target.\n\n"},
+    {UpdateResult::kStoreFailed, Kind::WithDetail, "Unable to store firmware to target.\n\n"},
+    {UpdateResult::kGatewayOpenFailed, Kind::WithDetail,
      "Unable to open gateway connection for indirect upgrade.\n\n"},
-    {kResultGatewayCloseFailed, Kind::WithDetail,
+    {UpdateResult::kGatewayCloseFailed, Kind::WithDetail,
      "Unable to close gateway connection for indirect upgrade.\n\n"},
-    {kResultZvpParametersFailed, Kind::WithDetail, "Unable to configure ZVP parameters on target.\n\n"},
-    {kResultFlashParametersFailed, Kind::WithDetail,
+    {UpdateResult::kZvpParametersFailed, Kind::WithDetail, "Unable to configure ZVP parameters on target.\n\n"},
+    {UpdateResult::kFlashParametersFailed, Kind::WithDetail,
      "Unable to configure FLASH parameters on target.\n\n"},
 };
 
 }  // namespace
 
-std::string DetailText(int32_t result, int32_t lastStepResult, uint8_t major, uint8_t minor) {
-  if (lastStepResult == kExchangeRejected) return "Request has been rejected.";
-  if (lastStepResult == kExchangeNaked) return "Serial comm error: Request has been NACKed.";
+std::string DetailText(UpdateResult result, ZvpResult lastStepResult, uint8_t major,
+                       uint8_t minor) {
+  if (lastStepResult == ZvpResult::kRejected) return "Request has been rejected.";
+  if (lastStepResult == ZvpResult::kNotAcknowledged) return "Serial comm error: Request has been NACKed.";
   if (major == kMajorNotSupported) {
-    return result == kResultBootRefused
+    return result == UpdateResult::kBootRefused
                ? "Update error: Target device does not support firmware FLASH updates"
                : "Update error: Request not supported by target";
   }
@@ -129,7 +126,7 @@ std::string DetailText(int32_t result, int32_t lastStepResult, uint8_t major, ui
 FailureTexts ComposeFailureTexts(const FailureInputs& in) {
   FailureTexts out;
   uint8_t major = in.majorStatus;
-  if (in.result == kResultTargetTypeMismatch) {
+  if (in.result == UpdateResult::kTargetTypeMismatch) {
     major = 0;
     out.message = "The selected firmware files are not meant for this target device.\n\n"
                   "   EXPECTED: " + in.expectedTarget + "\n" +
@@ -162,8 +159,8 @@ std::string SuccessText(const std::string& completionMessage) {
                                     : completionMessage);
 }
 
-bool ShowsStatusDialog(int32_t result) {
-  return result != kResultOk && result != kResultCpuStateLocked;
+bool ShowsStatusDialog(UpdateResult result) {
+  return result != UpdateResult::kOk && result != UpdateResult::kCpuStateLocked;
 }
 
 }  // namespace engine

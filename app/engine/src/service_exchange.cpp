@@ -23,7 +23,8 @@ static_assert(kTransferBufferSize >= ZVP_REPLY_TEXT_CAPACITY,
 }  // namespace
 
 void CUpdateEngine::BeginRequest(int32_t templateIndex) {
-  zvp_.InitMbox(templateIndex, requestMbox_.data());
+  // Every template index the engine uses exists: filling cannot fail.
+  static_cast<void>(zvp_.InitMbox(templateIndex, requestMbox_.data()));
 }
 
 void CUpdateEngine::AddressThroughGateway() {
@@ -32,7 +33,7 @@ void CUpdateEngine::AddressThroughGateway() {
   }
 }
 
-int32_t CUpdateEngine::Exchange(const RequestKind& kind, uint16_t textLength) {
+ZvpResult CUpdateEngine::Exchange(const RequestKind& kind, uint16_t textLength) {
   uint16_t* replyLength = kind.receivesText ? &replyTextLength_ : nullptr;
   uint8_t* replyText = kind.receivesText ? transferBuffer_.data() : nullptr;
   if (kind.receivesText) replyTextLength_ = 0;
@@ -44,7 +45,7 @@ int32_t CUpdateEngine::Exchange(const RequestKind& kind, uint16_t textLength) {
     lastStepResult_ = zvp_.ProcessMessage(kind.msgType, kind.textType, requestMbox_.data(),
                                           textLength, text, replyMbox_.data(), replyLength,
                                           replyText, chunk, &majorStatus_, &minorStatus_);
-    const bool busy = kind.busyRetry && lastStepResult_ == ZVP_RESULT_ERROR_REPLY &&
+    const bool busy = kind.busyRetry && lastStepResult_ == ZvpResult::kErrorReply &&
                       majorStatus_ == kBusyMajorStatus;
     if (!busy) break;
     // After an abort the busy answer stands: the request is not sent again.

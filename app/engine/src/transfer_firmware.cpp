@@ -19,11 +19,17 @@ constexpr const char* kVerifyingText = "Waiting for target to verify firmware ..
 
 }  // namespace
 
-int32_t CUpdateEngine::ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs) {
+ZvpResult CUpdateEngine::ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs) {
   return zvp_.ChangeCOMTimeout(timeoutMs, previousMs);
 }
 
-int32_t CUpdateEngine::TransferFirmware() {
+void CUpdateEngine::RestoreReadTimeout(int32_t timeoutMs) {
+  // Only called after a successful change on a link that is still open,
+  // where setting the time-out cannot fail.
+  static_cast<void>(ChangeReadTimeout(timeoutMs));
+}
+
+UpdateResult CUpdateEngine::TransferFirmware() {
   int32_t blocks = 0;
   int32_t bytes = 0;
   const int32_t fileCount = descriptor_.NumEmfs;
@@ -39,19 +45,21 @@ int32_t CUpdateEngine::TransferFirmware() {
 
   for (int32_t i = 0; i < fileCount; ++i) {
     firmware::EmfFile* emf = descriptor_.EmfAt(i);
-    if (emf == nullptr || !emf->OpenImage()) return kResultEmfNotOpened;
+    if (emf == nullptr || !emf->OpenImage()) return UpdateResult::kEmfNotOpened;
     if (transferObserver_ != nullptr) transferObserver_->FileOpened(i);
     uint16_t size = 0;
-    if (emf->ReadIdRecord(TransferBuffer(), size) != firmware::kFileOk) return kResultEmfCorrupted;
+    if (emf->ReadIdRecord(TransferBuffer(), size) != firmware::kFileOk) return UpdateResult::kEmfCorrupted;
     recordRead(i, size);
 
     if (i == 0) {
       window_.PostUpdateMessage(StatusMessage(kErasingText));
       int32_t savedMs = 0;
-      ChangeReadTimeout(window_.GetTimeoutMs(kTimeoutFlashErase), &savedMs);
-      if (StoreRecord(size) != ZVP_RESULT_OK) return kResultEraseFailed;
-      ChangeReadTimeout(savedMs);
-      if (GetRunState() == kRunAbortRequested) return kResultAborted;
+      const bool lengthened =
+          ChangeReadTimeout(window_.GetTimeoutMs(kTimeoutFlashErase), &savedMs) ==
+          ZvpResult::kSuccess;
+      if (StoreRecord(size) != ZvpResult::kSuccess) return UpdateResult::kEraseFailed;
+      if (lengthened) RestoreReadTimeout(savedMs);
+      if (GetRunState() == RunState::AbortRequested) return UpdateResult::kAborted;
       char status[64];
       std::snprintf(status, sizeof status, kStoringFormat, static_cast<int>(BaudRate()));
       window_.PostUpdateMessage(StatusMessage(status));
@@ -60,10 +68,10 @@ int32_t CUpdateEngine::TransferFirmware() {
 
     const bool lastFile = i == fileCount - 1;
     for (;;) {
-      if (GetRunState() == kRunAbortRequested) return kResultAborted;
+      if (GetRunState() == RunState::AbortRequested) return UpdateResult::kAborted;
       bool last = false;
       if (emf->ReadRecord(TransferBuffer(), size, last) != firmware::kFileOk) {
-        return kResultEmfCorrupted;
+        return UpdateResult::kEmfCorrupted;
       }
       recordRead(i, size);
       if (last && transferObserver_ != nullptr) transferObserver_->FileEnded(i);
@@ -72,19 +80,21 @@ int32_t CUpdateEngine::TransferFirmware() {
         break;
       }
       int32_t savedMs = 0;
+      bool lengthened = false;
       if (last) {
         window_.PostUpdateMessage(StatusMessage(kVerifyingText));
-        ChangeReadTimeout(window_.GetTimeoutMs(kTimeoutVerify), &savedMs);
+        lengthened = ChangeReadTimeout(window_.GetTimeoutMs(kTimeoutVerify), &savedMs) ==
+                     ZvpResult::kSuccess;
       }
-      if (StoreRecord(size) != ZVP_RESULT_OK) return kResultStoreFailed;
+      if (StoreRecord(size) != ZvpResult::kSuccess) return UpdateResult::kStoreFailed;
       countRecord(size);
-      if (last) ChangeReadTimeout(savedMs);
-      if (GetRunState() == kRunAbortRequested) return kResultAborted;
+      if (lengthened) RestoreReadTimeout(savedMs);
+      if (GetRunState() == RunState::AbortRequested) return UpdateResult::kAborted;
       if (last) break;
     }
     emf->CloseImage();
   }
-  return kResultOk;
+  return UpdateResult::kOk;
 }
 
 }  // namespace engine

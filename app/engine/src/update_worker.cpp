@@ -24,33 +24,37 @@ bool AutoResetEvent::WaitFor(int32_t timeoutMs) {
   return set;
 }
 
-int32_t UpdateThreadProc(CUpdateEngine& engine, WindowServices& window,
-                         const firmware::FirmwareDescriptor& descriptor, AutoResetEvent& started) {
-  engine.SetRunState(kRunConnecting);
+UpdateResult UpdateThreadProc(CUpdateEngine& engine, WindowServices& window,
+                              const firmware::FirmwareDescriptor& descriptor,
+                              AutoResetEvent& started) {
+  engine.SetRunState(RunState::Connecting);
   started.Set();
 
-  int32_t result = engine.Connect();
-  if (result == kResultOk) {
+  UpdateResult result = engine.Connect();
+  if (result == UpdateResult::kOk) {
     // An abort requested meanwhile stays in force.
-    engine.SwitchRunState(kRunConnecting, kRunUpdating);
+    engine.SwitchRunState(RunState::Connecting, RunState::Updating);
     window.PostUpdateMessage(ConnectedMessage());
-    engine.ChangeReadTimeout(window.GetTimeoutMs(kTimeoutUpdateCom));
-    if (engine.GetRunState() == kRunUpdating) result = engine.TransferFirmware();
+    // Fails only without a link, and then the transfer's first store fails.
+    static_cast<void>(engine.ChangeReadTimeout(window.GetTimeoutMs(kTimeoutUpdateCom)));
+    if (engine.GetRunState() == RunState::Updating) result = engine.TransferFirmware();
     for (int32_t i = 0; i < descriptor.NumEmfs; ++i) {
       if (firmware::EmfFile* emf = descriptor.EmfAt(i)) emf->CloseImage();
     }
   }
   // Sends nothing when no gateway is open; also closes one that a failed
   // boot entry left open.
-  engine.CloseGateway();
-  engine.ChangeReadTimeout(window.GetTimeoutMs(kTimeoutDefaultCom));
-  if (engine.GetRunState() == kRunAbortRequested) {
+  // The run's result is already decided: these clean-up steps cannot change
+  // it, and each fails only when the link is already gone.
+  static_cast<void>(engine.CloseGateway());
+  static_cast<void>(engine.ChangeReadTimeout(window.GetTimeoutMs(kTimeoutDefaultCom)));
+  if (engine.GetRunState() == RunState::AbortRequested) {
     // Makes the target drop the interrupted exchange.
-    engine.ResetLink();
-    result = kResultAborted;
+    static_cast<void>(engine.ResetLink());
+    result = UpdateResult::kAborted;
   }
-  engine.SetRunState(kRunIdle);
-  engine.CloseLink();
+  engine.SetRunState(RunState::Idle);
+  static_cast<void>(engine.CloseLink());
   window.PostUpdateMessage(FinishedMessage(result));
   return result;
 }
@@ -67,9 +71,9 @@ void UpdateWorker::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
-int32_t UpdateWorker::Start(CUpdateEngine& engine, WindowServices& window,
-                            const firmware::FirmwareDescriptor& descriptor,
-                            const ConnectionSettings& settings, int32_t comIndex) {
+UpdateResult UpdateWorker::Start(CUpdateEngine& engine, WindowServices& window,
+                                 const firmware::FirmwareDescriptor& descriptor,
+                                 const ConnectionSettings& settings, int32_t comIndex) {
   engine.SetPortParameters(static_cast<uint8_t>(comIndex + 1), kStartBaud, settings.GetParity(),
                            static_cast<uint8_t>(settings.MTT), settings.GetStopBits());
   // Only one worker at a time: the previous one has posted its last message,
@@ -82,28 +86,29 @@ int32_t UpdateWorker::Start(CUpdateEngine& engine, WindowServices& window,
       // Too late: the window has given up and may be using the engine.
       int32_t undecided = kUndecided;
       if (!decision_.compare_exchange_strong(undecided, kWorkerRuns)) return;
-      UpdateThreadProc(engine, window, descriptor, started_);
+      // The result reaches the window in the WM_UPDATE_FINISHED message.
+      static_cast<void>(UpdateThreadProc(engine, window, descriptor, started_));
     });
   } catch (const std::system_error&) {
-    engine.CloseLink();
-    return kResultThreadNotStarted;
+    static_cast<void>(engine.CloseLink());  // the link counts as closed
+    return UpdateResult::kThreadNotStarted;
   }
-  if (started_.WaitFor(startWaitMs_)) return kResultOk;
+  if (started_.WaitFor(startWaitMs_)) return UpdateResult::kOk;
 
   if (giveUpHook_) giveUpHook_();
   int32_t undecided = kUndecided;
   if (decision_.compare_exchange_strong(undecided, kWindowGaveUp)) {
     // The worker will never touch the engine now.
-    engine.CloseLink();
-    return kResultThreadNotStarted;
+    static_cast<void>(engine.CloseLink());  // the link counts as closed
+    return UpdateResult::kThreadNotStarted;
   }
   // The worker got going just as the wait ran out: it runs the update, and
   // its start signal is on its way (consumed so that it cannot answer the
   // next start's wait).
   started_.Wait();
-  return kResultOk;
+  return UpdateResult::kOk;
 }
 
-void UpdateWorker::RequestAbort(CUpdateEngine& engine) { engine.SetRunState(kRunAbortRequested); }
+void UpdateWorker::RequestAbort(CUpdateEngine& engine) { engine.SetRunState(RunState::AbortRequested); }
 
 }  // namespace engine

@@ -25,11 +25,15 @@ PostedMessage ConnectedMessage() {
   return m;
 }
 
-PostedMessage FinishedMessage(int32_t result) {
+PostedMessage FinishedMessage(UpdateResult result) {
   PostedMessage m;
   m.message = WM_UPDATE_FINISHED;
-  m.lParam = result;
+  m.lParam = ResultCode(result);
   return m;
+}
+
+UpdateResult FinishedResult(const PostedMessage& finished) {
+  return static_cast<UpdateResult>(static_cast<int32_t>(finished.lParam));
 }
 
 }  // namespace engine

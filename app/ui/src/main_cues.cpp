@@ -38,7 +38,7 @@ QString FileIconTooltip(int controlId, const firmware::FirmwareDescriptor& d) {
 MainWindowCues::MainWindowCues(const Controls& controls,
                                const firmware::FirmwareDescriptor& descriptor,
                                const std::array<QPixmap, kAnimationFrameCount>& frames,
-                               std::function<int32_t()> uiState)
+                               std::function<UiState()> uiState)
     : controls_(controls),
       descriptor_(descriptor),
       frames_(frames),
@@ -98,9 +98,9 @@ void MainWindowCues::OnTimer(int id) {
 
 void MainWindowCues::NextAnimationFrame() {
   switch (uiState_()) {
-    case UiNotReady:
-    case UiConnecting:
-    case UiAborting:
+    case UiState::UiNotReady:
+    case UiState::UiConnecting:
+    case UiState::UiAborting:
       // Back and forth over the first frames, each end shown once a turn.
       animFrame_ += animStep_;
       if (animFrame_ < 0) {
@@ -111,7 +111,7 @@ void MainWindowCues::NextAnimationFrame() {
         animStep_ = -1;
       }
       break;
-    case UiTransferring:
+    case UiState::UiTransferring:
       animFrame_ = (animFrame_ + 1) % kAnimationFrameCount;
       break;
     default:

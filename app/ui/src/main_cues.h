@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "artwork.h"
+#include "ui_state.h"
 #include "window_timers.h"
 
 class QFrame;
@@ -46,7 +47,7 @@ class MainWindowCues : public QObject {
   // `uiState` tells the main window's state at each animation tick.
   MainWindowCues(const Controls& controls, const firmware::FirmwareDescriptor& descriptor,
                  const std::array<QPixmap, kAnimationFrameCount>& frames,
-                 std::function<int32_t()> uiState);
+                 std::function<UiState()> uiState);
   ~MainWindowCues() override;
 
   // The icons' images: in the ready state both files chosen; otherwise the
@@ -82,7 +83,7 @@ class MainWindowCues : public QObject {
   Controls controls_;
   const firmware::FirmwareDescriptor& descriptor_;
   const std::array<QPixmap, kAnimationFrameCount>& frames_;
-  std::function<int32_t()> uiState_;
+  std::function<UiState()> uiState_;
   WindowTimers timers_;
   bool flashing_ = false;
   bool flashTarget_ = false;

@@ -51,7 +51,7 @@ engine::MessageBoxAnswer CPasswordDlg::ShowMessageBox(const engine::MessageBoxRe
 void CPasswordDlg::accept() {
   std::fill(password_.begin(), password_.end(), '\0');
   password_ = edit_->text().toStdString();
-  if (onContinue_ && onContinue_(*this) != 0) {
+  if (onContinue_ && onContinue_(*this) != engine::UpdateResult::kOk) {
     edit_->setFocus();
     edit_->selectAll();
     return;

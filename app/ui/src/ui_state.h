@@ -5,15 +5,18 @@
 
 namespace ui {
 
-inline constexpr int32_t UiNotReady = 0;
-inline constexpr int32_t UiReady = 1;
-inline constexpr int32_t UiConnecting = 2;
-inline constexpr int32_t UiTransferring = 3;
-inline constexpr int32_t UiAborting = 4;
+enum class UiState : int32_t {
+  UiNotReady = 0,
+  UiReady = 1,
+  UiConnecting = 2,
+  UiTransferring = 3,
+  UiAborting = 4,
+};
 
 // An update runs in these states: the window cannot be closed.
-inline bool IsUpdateRunning(int32_t state) {
-  return state == UiConnecting || state == UiTransferring || state == UiAborting;
+inline bool IsUpdateRunning(UiState state) {
+  return state == UiState::UiConnecting || state == UiState::UiTransferring ||
+         state == UiState::UiAborting;
 }
 
 }  // namespace ui

@@ -169,9 +169,9 @@ void CUpdateDlg::OnSerialPortsClicked() {
   dialog.exec();
 }
 
-QString CUpdateDlg::PortFailureDetail(int32_t result) const {
-  const bool openFailed = result == engine::kResultPortNotOpened;
-  if (result == engine::kResultOk || result == engine::kResultAborted) return {};
+QString CUpdateDlg::PortFailureDetail(engine::UpdateResult result) const {
+  const bool openFailed = result == engine::UpdateResult::kPortNotOpened;
+  if (result == engine::UpdateResult::kOk || result == engine::UpdateResult::kAborted) return {};
   const int number = comPortList_->currentIndex() + 1;
   const std::optional<serial::PortDiagnosis> problem = serial::DiagnoseAfterFailure(number, openFailed);
   if (!problem) return {};

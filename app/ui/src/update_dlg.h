@@ -49,13 +49,13 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   ~CUpdateDlg() override;
 
   // --- State and display ----------------------------------------------------
-  void SetUiState(int32_t state);
-  int32_t UiState() const { return uiState_; }
+  void SetUiState(UiState state);
+  UiState CurrentUiState() const { return uiState_; }
   void SetStatusText(const QString& text);
   // One progress message: the bar, the counters, the percentage, the title.
   void ShowProgress(uint32_t records, int64_t bytes);
   // The update status dialog for a failed run (none for result 17).
-  void ShowUpdateFailure(int32_t result);
+  void ShowUpdateFailure(engine::UpdateResult result);
 
   // --- Commands -------------------------------------------------------------
   void OnUpdateClicked();
@@ -68,7 +68,7 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   void OnSerialPortsClicked();
   // Why the COM port failed a run, for the status dialog: empty when the
   // port was not the cause.
-  QString PortFailureDetail(int32_t result) const;
+  QString PortFailureDetail(engine::UpdateResult result) const;
   QAction* SerialPortsAction() const { return serialPortsAction_; }
   ComPortDestinations& PortDestinations() { return *portDestinations_; }
   void OnAdvancedClicked();
@@ -127,7 +127,7 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   void FocusHelpIfNone();
   void SetCloseAllowed(bool allowed);
   void StoreUserSettings();
-  void OnUpdateFinished(int32_t result);
+  void OnUpdateFinished(engine::UpdateResult result);
   void OnSettingsClicked();
   void OnHelpRequested();
   // Posts a close request, as Quit and the answer No after a success do.
@@ -172,7 +172,7 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   // Where each COM Port item leads; owned by the list.
   ComPortDestinations* portDestinations_ = nullptr;
 
-  int32_t uiState_ = UiStateUnset;
+  UiState uiState_ = UiState::UiNotReady;
   bool rackSlotMode_ = true;
   std::string workDir_;
   firmware::FirmwareDescriptor descriptor_;
@@ -193,7 +193,6 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   // everything it uses is there.
   engine::UpdateWorker worker_;
 
-  static constexpr int32_t UiStateUnset = -1;
 };
 
 }  // namespace ui

@@ -124,7 +124,7 @@ void CUpdateDlg::OpenRelease(const QString& path) {
   if (!descriptor_.IsValid) {
     // As the DAT dialog refuses a file, with the path below the fixed text:
     // a name typed on the command line may simply be wrong.
-    SetUiState(UiNotReady);
+    SetUiState(UiState::UiNotReady);
     ShowPlainMessageBox(this, QString::fromUtf8(firmware::kFileErrorCaption),
                         QString::fromStdString(firmware::InvalidDatFileText()),
                         QMessageBox::Warning, QMessageBox::Ok, datPath);
@@ -135,16 +135,16 @@ void CUpdateDlg::OpenRelease(const QString& path) {
 
 void CUpdateDlg::SetStateForDat(bool chosen) {
   if (!descriptor_.IsValid) {
-    SetUiState(UiNotReady);
+    SetUiState(UiState::UiNotReady);
   } else if (descriptor_.EmfsValid) {
-    SetUiState(UiReady);
+    SetUiState(UiState::UiReady);
   } else if (chosen) {
-    SetUiState(UiNotReady);
+    SetUiState(UiState::UiNotReady);
     ShowPlainMessageBox(this, QString::fromUtf8(kEmfErrorCaption), QString::fromUtf8(kNoEmfFilesText),
                    QMessageBox::Information, QMessageBox::Ok);
     OnEmfIconClicked();
   } else {
-    SetUiState(UiNotReady);
+    SetUiState(UiState::UiNotReady);
   }
 }
 

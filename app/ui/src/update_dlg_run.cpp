@@ -39,7 +39,7 @@ bool CUpdateDlg::ReleaseStillWhole() {
   std::string detail;
   const int32_t result = descriptor_.CheckEmfFiles(descriptor_.EMFDir, &detail);
   if (descriptor_.EmfsValid) return true;
-  SetUiState(UiNotReady);
+  SetUiState(UiState::UiNotReady);
   ShowPlainMessageBox(this, QString::fromUtf8(firmware::kFileErrorCaption),
                       QString::fromStdString(firmware::EmfCheckFailureText(result, descriptor_)),
                       QMessageBox::Warning, QMessageBox::Ok, QString::fromStdString(detail));
@@ -47,20 +47,21 @@ bool CUpdateDlg::ReleaseStillWhole() {
 }
 
 void CUpdateDlg::OnUpdateClicked() {
-  if (uiState_ == UiReady) {
+  if (uiState_ == UiState::UiReady) {
     if (!ReleaseStillWhole()) return;
-    SetUiState(UiConnecting);
+    SetUiState(UiState::UiConnecting);
     // Starts the worker on the port parameters and waits for its start
-    // signal; one that does not come closes the link and counts as result 4,
-    // and a worker that gets going after that never runs the update.
-    const int32_t started = worker_.Start(engine_, *this, descriptor_, settings_,
-                                          comPortList_->currentIndex());
-    if (started != engine::kResultOk) {
-      SetUiState(UiReady);
+    // signal; one that does not come closes the link and counts as
+    // kThreadNotStarted, and a worker that gets going after that never runs
+    // the update.
+    const engine::UpdateResult started =
+        worker_.Start(engine_, *this, descriptor_, settings_, comPortList_->currentIndex());
+    if (started != engine::UpdateResult::kOk) {
+      SetUiState(UiState::UiReady);
       ShowUpdateFailure(started);
     }
-  } else if (uiState_ == UiConnecting || uiState_ == UiTransferring) {
-    SetUiState(UiAborting);
+  } else if (uiState_ == UiState::UiConnecting || uiState_ == UiState::UiTransferring) {
+    SetUiState(UiState::UiAborting);
     engine::UpdateWorker::RequestAbort(engine_);
   }
 }
@@ -70,8 +71,8 @@ bool CUpdateDlg::event(QEvent* event) {
     const engine::PostedMessage& m = static_cast<UpdateEvent*>(event)->Message();
     // Tested when handled: once the worker has ended, or the user has asked
     // to abort, late status and progress messages are dropped.
-    const int32_t run = engine_.GetRunState();
-    const bool running = run == engine::kRunConnecting || run == engine::kRunUpdating;
+    const engine::RunState run = engine_.GetRunState();
+    const bool running = run == engine::RunState::Connecting || run == engine::RunState::Updating;
     switch (m.message) {
       case engine::WM_UPDATE_STATUS:
         if (running) SetStatusText(QString::fromStdString(m.text));
@@ -80,10 +81,10 @@ bool CUpdateDlg::event(QEvent* event) {
         if (running) ShowProgress(static_cast<uint32_t>(m.wParam), m.lParam);
         break;
       case engine::WM_UPDATE_CONNECTED:
-        SetUiState(UiTransferring);
+        SetUiState(UiState::UiTransferring);
         break;
       case engine::WM_UPDATE_FINISHED:
-        OnUpdateFinished(static_cast<int32_t>(m.lParam));
+        OnUpdateFinished(engine::FinishedResult(m));
         break;
       default:
         break;
@@ -103,20 +104,20 @@ void CUpdateDlg::ShowProgress(uint32_t records, int64_t bytes) {
   setWindowTitle(QStringLiteral("[%1%] %2").arg(percent).arg(QString::fromUtf8(kProgramCaption)));
 }
 
-void CUpdateDlg::OnUpdateFinished(int32_t result) {
+void CUpdateDlg::OnUpdateFinished(engine::UpdateResult result) {
   setWindowTitle(QString::fromUtf8(kProgramCaption));
   if (isMinimized()) showNormal();
   show();
   raise();
   activateWindow();
-  if (result != engine::kResultOk) {
+  if (result != engine::UpdateResult::kOk) {
     SetBusyCursor(engine::kCursorArrow);
     SetStatusText(QString::fromUtf8(kFailedStatus));
     ShowUpdateFailure(result);
-    SetUiState(UiReady);
+    SetUiState(UiState::UiReady);
     return;
   }
-  SetUiState(UiReady);
+  SetUiState(UiState::UiReady);
   SetStatusText(QString::fromUtf8(kSucceededStatus));
   const std::string text =
       engine::SuccessText(descriptor_.CompletionMsg) + engine::kAnotherDeviceQuestion;
@@ -126,7 +127,7 @@ void CUpdateDlg::OnUpdateFinished(int32_t result) {
   if (answer == QMessageBox::No) PostCloseRequest();
 }
 
-void CUpdateDlg::ShowUpdateFailure(int32_t result) {
+void CUpdateDlg::ShowUpdateFailure(engine::UpdateResult result) {
   if (!engine::ShowsStatusDialog(result)) return;
   engine::FailureInputs in;
   in.result = result;

@@ -42,11 +42,11 @@ QString Text(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
-void CUpdateDlg::SetUiState(int32_t state) {
+void CUpdateDlg::SetUiState(UiState state) {
   uiState_ = state;
   const bool isValid = descriptor_.IsValid;
   switch (state) {
-    case UiNotReady: {
+    case UiState::UiNotReady: {
       const bool indirect = isValid && descriptor_.IndirectUpgrade;
       ApplyRackSlotMode(indirect, true);
       FillRackSlotLists(indirect);
@@ -77,7 +77,7 @@ void CUpdateDlg::SetUiState(int32_t state) {
       cues_->StopAnimation();
       break;
     }
-    case UiReady:
+    case UiState::UiReady:
       ApplyRackSlotMode(descriptor_.IndirectUpgrade, true);
       FillRackSlotLists(descriptor_.IndirectUpgrade);
       comPortLabel_->setEnabled(true);
@@ -103,7 +103,7 @@ void CUpdateDlg::SetUiState(int32_t state) {
       cues_->StopAnimation();
       cues_->StopFlashing();
       break;
-    case UiConnecting:
+    case UiState::UiConnecting:
       ApplyRackSlotMode(false, false);
       comPortLabel_->setEnabled(false);
       comPortList_->setEnabled(false);
@@ -119,7 +119,7 @@ void CUpdateDlg::SetUiState(int32_t state) {
       FocusHelpIfNone();
       cues_->StartAnimation();
       break;
-    case UiTransferring:
+    case UiState::UiTransferring:
       blocksLabel_->setEnabled(true);
       blocks_->setEnabled(true);
       blocks_->setText(QStringLiteral("0/%1").arg(descriptor_.TotalRecords));
@@ -131,7 +131,7 @@ void CUpdateDlg::SetUiState(int32_t state) {
       SetBusyCursor(engine::kCursorArrowHourglass);
       FocusHelpIfNone();
       break;
-    case UiAborting:
+    case UiState::UiAborting:
       update_->setEnabled(false);
       SetStatusText(Text(kAborting));
       FocusHelpIfNone();
@@ -141,12 +141,12 @@ void CUpdateDlg::SetUiState(int32_t state) {
   }
   // The COM port links stay as they are while an update runs.
   if (serialPortsAction_ != nullptr) serialPortsAction_->setEnabled(!IsUpdateRunning(state));
-  if (state == UiNotReady || state == UiReady) ShowBasicLookup();
+  if (state == UiState::UiNotReady || state == UiState::UiReady) ShowBasicLookup();
   descriptor_.NewlyLoaded = false;
 }
 
 void CUpdateDlg::SetReadyOrNotReady() {
-  SetUiState(descriptor_.IsValid && descriptor_.EmfsValid ? UiReady : UiNotReady);
+  SetUiState(descriptor_.IsValid && descriptor_.EmfsValid ? UiState::UiReady : UiState::UiNotReady);
 }
 
 void CUpdateDlg::SetCountersIdle() {

@@ -36,12 +36,12 @@ class CliSignalsTest : public ::testing::Test {
   ~CliSignalsTest() override {
     for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
   }
-  void Finish(int32_t result) {
+  void Finish(engine::UpdateResult result) {
     WorkerEvent e;
     e.posted = engine::FinishedMessage(result);
     events.Push(std::move(e));
   }
-  RunOutcome Serve(int32_t runState) {
+  RunOutcome Serve(engine::RunState runState) {
     engine.SetRunState(runState);
     return ServeWorker(events, engine, prompts, view);
   }
@@ -57,11 +57,12 @@ class CliSignalsTest : public ::testing::Test {
 
 TEST_F(CliSignalsTest, LostTerminalWhileConnectingAbortsBeforeAnyErase) {
   ::raise(SIGHUP);
-  Finish(2);
-  const RunOutcome run = Serve(engine::kRunConnecting);
-  EXPECT_EQ(engine.GetRunState(), engine::kRunAbortRequested) << "won over the switch to Updating";
+  Finish(engine::UpdateResult::kAborted);
+  const RunOutcome run = Serve(engine::RunState::Connecting);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::AbortRequested)
+      << "won over the switch to Updating";
   EXPECT_FALSE(run.abandoned);
-  EXPECT_EQ(run.result, 2);
+  EXPECT_EQ(run.result, engine::UpdateResult::kAborted);
   EXPECT_EQ(run.detail,
             "Stopped before the FLASH memory was erased: the firmware on the target is unchanged.");
   EXPECT_EQ(view.lines, std::vector<std::string>{
@@ -76,10 +77,10 @@ TEST_F(CliSignalsTest, LostTerminalDuringTheTransferLetsTheRunEnd) {
   question.box = {"Stop the CPU?", "CPU", engine::MessageBoxButtons::YesNo};
   question.boxAnswer = &answer;
   events.Push(std::move(question));
-  Finish(0);
-  const RunOutcome run = Serve(engine::kRunUpdating);
-  EXPECT_EQ(engine.GetRunState(), engine::kRunUpdating);
-  EXPECT_EQ(run.result, 0);
+  Finish(engine::UpdateResult::kOk);
+  const RunOutcome run = Serve(engine::RunState::Updating);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::Updating);
+  EXPECT_EQ(run.result, engine::UpdateResult::kOk);
   EXPECT_EQ(answer.get_future().get(), engine::MessageBoxAnswer::No)
       << "no one is left to answer, --yes or not";
   EXPECT_EQ(run.detail, "The terminal was closed during the update; the update went on to its end.");
@@ -88,21 +89,21 @@ TEST_F(CliSignalsTest, LostTerminalDuringTheTransferLetsTheRunEnd) {
 TEST_F(CliSignalsTest, SecondInterruptWhileConnectingLeavesTheRun) {
   ::raise(SIGINT);
   ::raise(SIGTERM);
-  const RunOutcome run = Serve(engine::kRunConnecting);
+  const RunOutcome run = Serve(engine::RunState::Connecting);
   EXPECT_TRUE(run.abandoned);
-  EXPECT_EQ(run.result, 2);
-  EXPECT_EQ(engine.GetRunState(), engine::kRunAbortRequested);
+  EXPECT_EQ(run.result, engine::UpdateResult::kAborted);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::AbortRequested);
   EXPECT_EQ(view.lines, std::vector<std::string>{"notice Aborting, please wait ..."});
 }
 
 TEST_F(CliSignalsTest, InterruptsDuringTheTransferWaitForTheWorker) {
   ::raise(SIGINT);
   ::raise(SIGINT);
-  Finish(2);
-  const RunOutcome run = Serve(engine::kRunUpdating);
+  Finish(engine::UpdateResult::kAborted);
+  const RunOutcome run = Serve(engine::RunState::Updating);
   EXPECT_FALSE(run.abandoned);
-  EXPECT_EQ(run.result, 2);
-  EXPECT_EQ(engine.GetRunState(), engine::kRunAbortRequested);
+  EXPECT_EQ(run.result, engine::UpdateResult::kAborted);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::AbortRequested);
   EXPECT_EQ(run.detail, "");
 }
 

@@ -178,7 +178,7 @@ TEST(CliWorkerEvents, ProgressIsMergedButNeverDroppedOrReordered) {
   posted(engine::StatusMessage("Waiting for target to verify firmware ..."));
   posted(engine::ProgressMessage(4, 40));
   posted(engine::ProgressMessage(5, 50));
-  posted(engine::FinishedMessage(0));
+  posted(engine::FinishedMessage(engine::UpdateResult::kOk));
   std::vector<std::string> seen;
   while (auto e = events.WaitFor(0)) {
     const engine::PostedMessage& m = e->posted;

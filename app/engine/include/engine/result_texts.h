@@ -7,19 +7,22 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/update_result.h"
+#include "engine/zvp_result.h"
+
 namespace engine {
 
 struct FailureInputs {
-  int32_t result = 0;           // the run's UpdateResult
-  int32_t lastStepResult = 0;   // result of the last exchange (0 to 4)
+  UpdateResult result = UpdateResult::kOk;          // the run's result
+  ZvpResult lastStepResult = ZvpResult::kSuccess;  // result of the last exchange
   uint8_t majorStatus = 0;      // status of the last exchange
   uint8_t minorStatus = 0;
-  std::string expectedTarget;   // the descriptor's Target (result 11 only)
-  std::string actualTarget;     // the engine's targetType (result 11 only)
+  std::string expectedTarget;   // the descriptor's Target (kTargetTypeMismatch only)
+  std::string actualTarget;     // the engine's targetType (kTargetTypeMismatch only)
 };
 
 struct FailureTexts {
-  std::string message;    // empty for results outside the table (17 among them)
+  std::string message;    // empty for results outside the table (kCpuStateLocked among them)
   std::string majorText;  // "---" when the displayed major status is 0
   std::string minorText;
   bool codesShown = false;  // whether majorText and minorText are the codes below
@@ -31,7 +34,8 @@ struct FailureTexts {
 FailureTexts ComposeFailureTexts(const FailureInputs& in);
 
 // The detail text for the status of the last exchange.
-std::string DetailText(int32_t result, int32_t lastStepResult, uint8_t major, uint8_t minor);
+std::string DetailText(UpdateResult result, ZvpResult lastStepResult, uint8_t major,
+                       uint8_t minor);
 
 // The success text: "Firmware Update SUCCESSFUL!!", a blank line, then the
 // release's completion message, or when it has none the power-cycle advice.
@@ -40,7 +44,8 @@ std::string SuccessText(const std::string& completionMessage);
 inline constexpr const char* kAnotherDeviceQuestion = "\n\nWould you like to update another device?";
 
 // Whether the failure display shows a status dialog for this result (every
-// failure but 17, which its message box has already told the user about).
-bool ShowsStatusDialog(int32_t result);
+// failure but kCpuStateLocked, which its message box has already told the
+// user about).
+bool ShowsStatusDialog(UpdateResult result);
 
 }  // namespace engine

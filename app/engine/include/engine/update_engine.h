@@ -3,8 +3,8 @@
 // service requests, target preparation and boot entry.
 //
 // Threads: the engine runs on the update worker; only the run state may be
-// written from another thread. Results are integer codes (update_result.h
-// for procedures, the zvp codes 0 to 4 for single requests).
+// written from another thread. Procedures return an UpdateResult, single
+// requests and link calls the library's result as a ZvpResult.
 #pragma once
 
 #include <array>
@@ -17,9 +17,12 @@
 
 #include "engine/clock.h"
 #include "engine/connection_settings.h"
+#include "engine/run_state.h"
 #include "engine/transfer_observer.h"
+#include "engine/update_result.h"
 #include "engine/window_services.h"
 #include "engine/zvp_api.h"
+#include "engine/zvp_result.h"
 #include "firmware/firmware_descriptor.h"
 
 namespace engine {
@@ -59,86 +62,89 @@ class CUpdateEngine {
   // modem turnaround time for the next connection.
   void SetPortParameters(uint8_t port, uint32_t baudRate, uint8_t parity, uint8_t mtt,
                          uint8_t stopBits);
-  // 0 at once if a link is open; else the result of opening it (0 or 3).
-  int32_t OpenLink();
-  // 3 if no link is open; else the close result. The link counts as closed
+  // kSuccess at once if a link is open; else the result of opening it
+  // (kSuccess or kFailure).
+  ZvpResult OpenLink();
+  // kFailure if no link is open; else the close result. The link counts as closed
   // afterwards whatever the result.
-  int32_t CloseLink();
-  // 3 if no link is open; else the reset result.
-  int32_t ResetLink();
-  // Attaches on the open link (3 if none). targetId: 8 bytes for the attach
+  ZvpResult CloseLink();
+  // kFailure if no link is open; else the reset result.
+  ZvpResult ResetLink();
+  // Attaches on the open link (kFailure if none). targetId: 8 bytes for the attach
   // frame or null; replyId: null or two words receiving the reply's id.
-  int32_t Attach(const uint8_t* targetId = nullptr, uint32_t* replyId = nullptr);
+  ZvpResult Attach(const uint8_t* targetId = nullptr, uint32_t* replyId = nullptr);
   // Finds a rate at which the target answers, attaches and completes the
-  // connection. Returns an update result.
-  int32_t Connect();
+  // connection.
+  UpdateResult Connect();
   // The first half of Connect: the baud search (or the fixed-rate attempts)
   // up to the first attach, which changes nothing on the target. Returns
-  // 0 attached, 5 port not opened, 6 not connected.
-  int32_t FindTarget();
+  // kOk attached, kPortNotOpened or kNotConnected.
+  UpdateResult FindTarget();
 
-  // --- Service requests: each returns the exchange's zvp result (0 to 4) ---
-  int32_t SetZvpParameters(uint16_t first, uint16_t second);
-  int32_t ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel);
-  int32_t Logon();
-  int32_t Logoff();
-  int32_t ReturnControlInfo();
-  int32_t ReturnProgramName();
-  int32_t ClearTargetLogic();
-  int32_t EnterBootMode(uint8_t* bootStatus);
-  int32_t ReturnTargetType();
-  int32_t SetFlashParameters();
-  int32_t ChangeTargetBaud();
+  // --- Service requests: each returns the exchange's result ------------
+  ZvpResult SetZvpParameters(uint16_t first, uint16_t second);
+  ZvpResult ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel);
+  ZvpResult Logon();
+  ZvpResult Logoff();
+  ZvpResult ReturnControlInfo();
+  ZvpResult ReturnProgramName();
+  ZvpResult ClearTargetLogic();
+  ZvpResult EnterBootMode(uint8_t* bootStatus);
+  ZvpResult ReturnTargetType();
+  ZvpResult SetFlashParameters();
+  ZvpResult ChangeTargetBaud();
   // Sends the first `length` bytes of the transfer buffer as one record.
-  int32_t StoreRecord(uint16_t length);
-  int32_t ClearFaultTable(uint8_t selector);
-  int32_t SetPlcState(uint8_t state);
-  int32_t OpenGateway();
-  int32_t CloseGateway();
+  ZvpResult StoreRecord(uint16_t length);
+  ZvpResult ClearFaultTable(uint8_t selector);
+  ZvpResult SetPlcState(uint8_t state);
+  ZvpResult OpenGateway();
+  ZvpResult CloseGateway();
 
-  // --- Preparation and boot entry: each returns an update result ----------
-  int32_t CompleteConnection();
-  int32_t ChangeLinkBaud();
-  int32_t EnterBootDirect();
-  int32_t EnterBootViaGateway();
-  int32_t PrepareTarget();
-  int32_t CheckCpuState();
-  // kPasswordAccepted, kNoPasswordPrompt or kPasswordCancelled.
-  int32_t AskLevel4Password();
-  // The password dialog's Continue: 0 accepted, 14 refused (after a box).
-  int32_t SubmitLevel4Password(PasswordDialog& dialog);
-  // The reported target type against the release's (10 or 11 on failure).
-  int32_t CheckTargetType();
+  // --- Preparation and boot entry -----------------------------------------
+  UpdateResult CompleteConnection();
+  UpdateResult ChangeLinkBaud();
+  UpdateResult EnterBootDirect();
+  UpdateResult EnterBootViaGateway();
+  UpdateResult PrepareTarget();
+  UpdateResult CheckCpuState();
+  PasswordOutcome AskLevel4Password();
+  // The password dialog's Continue: kOk accepted, kPrivilegeFailed refused
+  // (after a box).
+  UpdateResult SubmitLevel4Password(PasswordDialog& dialog);
+  // The reported target type against the release's (kTargetTypeUnknown or kTargetTypeMismatch on failure).
+  UpdateResult CheckTargetType();
 
   // --- Firmware transfer ---------------------------------------------------
   // Erases the target's FLASH, stores every record of the release's EMF
-  // files and waits for the checksum verification. Returns an update result:
-  // 0, 2 (aborted), 7 (file not opened), 8 (file not read), 21 (erase
-  // failed) or 22 (a later store failed).
-  int32_t TransferFirmware();
+  // files and waits for the checksum verification. Returns kOk, kAborted,
+  // kEmfNotOpened, kEmfCorrupted (file not read), kEraseFailed or
+  // kStoreFailed (a later store).
+  UpdateResult TransferFirmware();
   // Sets the link's read time-out; the previous value goes to *previousMs.
-  int32_t ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs = nullptr);
+  ZvpResult ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs = nullptr);
+  // Puts back the time-out a successful ChangeReadTimeout replaced.
+  void RestoreReadTimeout(int32_t timeoutMs);
   // Told about every record the transfer reads; none by default. Set before
   // the worker starts; called on the worker thread.
   void SetTransferObserver(TransferObserver* observer) { transferObserver_ = observer; }
 
-  // --- Run state (kRun...), shared with the window's thread ---------------
-  int32_t GetRunState() const { return runState_.load(); }
-  void SetRunState(int32_t state) { runState_.store(state); }
+  // --- Run state, shared with the window's thread -------------------------
+  RunState GetRunState() const { return runState_.load(); }
+  void SetRunState(RunState state) { runState_.store(state); }
   // Sets `desired` only if the state is `expected`; true if it did.
-  bool SwitchRunState(int32_t expected, int32_t desired) {
+  bool SwitchRunState(RunState expected, RunState desired) {
     return runState_.compare_exchange_strong(expected, desired);
   }
 
   // --- What the last exchanges left ---------------------------------------
   int32_t LinkId() const { return linkId_; }
   bool IsAttached() const { return attached_; }
-  int32_t LastLinkResult() const { return lastLinkResult_; }
+  ZvpResult LastLinkResult() const { return lastLinkResult_; }
   uint32_t BaudRate() const { return baudRate_; }
   const std::array<uint8_t, kTargetIdSize>& TargetId() const { return targetId_; }
   const Mailbox& RequestMailbox() const { return requestMbox_; }
   const Mailbox& ReplyMailbox() const { return replyMbox_; }
-  int32_t LastStepResult() const { return lastStepResult_; }
+  ZvpResult LastStepResult() const { return lastStepResult_; }
   uint8_t MajorStatus() const { return majorStatus_; }
   uint8_t MinorStatus() const { return minorStatus_; }
   uint8_t CpuState() const { return cpuState_; }
@@ -157,7 +163,7 @@ class CUpdateEngine {
  private:
   // One exchange of requestMbox_ as built, with the busy retry where the
   // kind asks for it. Stores the result in lastStepResult_.
-  int32_t Exchange(const RequestKind& kind, uint16_t textLength = 0);
+  ZvpResult Exchange(const RequestKind& kind, uint16_t textLength = 0);
   void BeginRequest(int32_t templateIndex);
   // Puts the gateway handle into bytes 12-15 when a gateway is open.
   void AddressThroughGateway();
@@ -169,30 +175,31 @@ class CUpdateEngine {
   void PostStatus(std::string text);
   // Empties what a connection fills: texts, program name, passwords.
   void ForgetPreviousRun();
-  // One baud-search attempt at baudRate_: 0 attached, 5 port not opened,
-  // 6 not attached (link closed again).
-  int32_t TryConnectAtCurrentRate();
+  // One baud-search attempt at baudRate_: kOk attached, kPortNotOpened,
+  // kNotConnected (link closed again).
+  UpdateResult TryConnectAtCurrentRate();
   // The CPU state box and, on Yes, the requests it offers.
-  int32_t StopCpuOnRequest(const std::string& message);
-  int32_t ClearFaultsOnRequest(const std::string& message);
+  UpdateResult StopCpuOnRequest(const std::string& message);
+  UpdateResult ClearFaultsOnRequest(const std::string& message);
   // Asks with a Yes/No box; on Yes logs on at the update's privilege level,
-  // runs `change` (an update result) and logs off.
-  int32_t ChangeCpuOnRequest(const std::string& message, const std::function<int32_t()>& change);
+  // runs `change` and logs off.
+  UpdateResult ChangeCpuOnRequest(const std::string& message,
+                                  const std::function<UpdateResult()>& change);
   // The user logic clearing of PrepareTarget.
-  int32_t ClearUserLogic();
+  UpdateResult ClearUserLogic();
   // Wipes and empties one password.
   void ForgetPassword(int32_t level);
 
   WindowServices& window_;
   const firmware::FirmwareDescriptor& descriptor_;
   const ConnectionSettings& settings_;
-  ZvpApi zvp_;
+  ZvpLibrary zvp_;
   Clock& clock_;
 
   // Link (connection).
   int32_t linkId_ = kNoLink;
   bool attached_ = false;
-  int32_t lastLinkResult_ = 0;
+  ZvpResult lastLinkResult_ = ZvpResult::kSuccess;
   uint8_t port_ = 1;
   uint32_t baudRate_ = 19200;
   uint8_t parity_ = 1;
@@ -208,7 +215,7 @@ class CUpdateEngine {
   std::vector<uint8_t> transferBuffer_;
   uint16_t replyTextLength_ = 0;
   uint16_t maxChunk_ = kMaxChunk;
-  std::atomic<int32_t> runState_{0};
+  std::atomic<RunState> runState_{RunState::Idle};
   uint16_t rackSlotWord_ = 0;
   std::array<uint8_t, kGatewayHandleSize> gatewayHandle_{};
   bool gatewayOpen_ = false;
@@ -218,7 +225,7 @@ class CUpdateEngine {
   uint8_t cpuTypeMinor_ = 0;
   uint8_t majorStatus_ = 0;
   uint8_t minorStatus_ = 0;
-  int32_t lastStepResult_ = 0;
+  ZvpResult lastStepResult_ = ZvpResult::kSuccess;
   TransferObserver* transferObserver_ = nullptr;
 };
 

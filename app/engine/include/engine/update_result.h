@@ -1,41 +1,49 @@
-// Outcomes of an update run and of its procedures: 0 is success, every other
-// value names the step that failed.
+// Outcomes of an update run and of its procedures: kOk is success, every
+// other value names the step that failed. The numbers are the codes users
+// see and scripts test, so they never change.
 #pragma once
 
 #include <cstdint>
 
 namespace engine {
 
-inline constexpr int32_t kResultOk = 0;
-inline constexpr int32_t kResultAborted = 2;
-inline constexpr int32_t kResultCancelled = 3;
-inline constexpr int32_t kResultThreadNotStarted = 4;
-inline constexpr int32_t kResultPortNotOpened = 5;
-inline constexpr int32_t kResultNotConnected = 6;
-inline constexpr int32_t kResultEmfNotOpened = 7;
-inline constexpr int32_t kResultEmfCorrupted = 8;
-inline constexpr int32_t kResultBootRefused = 9;
-inline constexpr int32_t kResultTargetTypeUnknown = 10;
-inline constexpr int32_t kResultTargetTypeMismatch = 11;
-inline constexpr int32_t kResultBaudChangeFailed = 12;
-inline constexpr int32_t kResultLogonFailed = 13;
-inline constexpr int32_t kResultPrivilegeFailed = 14;
-inline constexpr int32_t kResultPlcStateFailed = 15;
-inline constexpr int32_t kResultFaultTableFailed = 16;
-inline constexpr int32_t kResultCpuStateLocked = 17;
-inline constexpr int32_t kResultControlInfoFailed = 18;
-inline constexpr int32_t kResultProgramNameFailed = 19;
-inline constexpr int32_t kResultClearLogicFailed = 20;
-inline constexpr int32_t kResultEraseFailed = 21;
-inline constexpr int32_t kResultStoreFailed = 22;
-inline constexpr int32_t kResultGatewayOpenFailed = 23;
-inline constexpr int32_t kResultGatewayCloseFailed = 24;
-inline constexpr int32_t kResultZvpParametersFailed = 25;
-inline constexpr int32_t kResultFlashParametersFailed = 26;
+enum class [[nodiscard]] UpdateResult : int32_t {
+  kOk = 0,
+  kAborted = 2,
+  kCancelled = 3,
+  kThreadNotStarted = 4,
+  kPortNotOpened = 5,
+  kNotConnected = 6,
+  kEmfNotOpened = 7,
+  kEmfCorrupted = 8,
+  kBootRefused = 9,
+  kTargetTypeUnknown = 10,
+  kTargetTypeMismatch = 11,
+  kBaudChangeFailed = 12,
+  kLogonFailed = 13,
+  kPrivilegeFailed = 14,
+  kPlcStateFailed = 15,
+  kFaultTableFailed = 16,
+  kCpuStateLocked = 17,
+  kControlInfoFailed = 18,
+  kProgramNameFailed = 19,
+  kClearLogicFailed = 20,
+  kEraseFailed = 21,
+  kStoreFailed = 22,
+  kGatewayOpenFailed = 23,
+  kGatewayCloseFailed = 24,
+  kZvpParametersFailed = 25,
+  kFlashParametersFailed = 26,
+};
 
-// Results of AskLevel4Password.
-inline constexpr int32_t kPasswordAccepted = 0;
-inline constexpr int32_t kNoPasswordPrompt = 1;
-inline constexpr int32_t kPasswordCancelled = 3;
+// The number shown to users and returned as an exit status.
+constexpr int32_t ResultCode(UpdateResult result) { return static_cast<int32_t>(result); }
+
+// Outcomes of AskLevel4Password.
+enum class [[nodiscard]] PasswordOutcome : int32_t {
+  kAccepted = 0,
+  kNoPrompt = 1,
+  kCancelled = 3,
+};
 
 }  // namespace engine

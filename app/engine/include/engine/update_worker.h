@@ -41,8 +41,9 @@ class AutoResetEvent {
 // The worker's procedure: runs one update and returns its result, which it
 // has also posted with WM_UPDATE_FINISHED as its last act. `started` is set
 // as soon as the run has begun.
-int32_t UpdateThreadProc(CUpdateEngine& engine, WindowServices& window,
-                         const firmware::FirmwareDescriptor& descriptor, AutoResetEvent& started);
+UpdateResult UpdateThreadProc(CUpdateEngine& engine, WindowServices& window,
+                              const firmware::FirmwareDescriptor& descriptor,
+                              AutoResetEvent& started);
 
 // Owns the worker thread of the update runs, one at a time.
 class UpdateWorker {
@@ -56,14 +57,14 @@ class UpdateWorker {
 
   // The window's side of the start: gives the engine the port parameters
   // (COM<comIndex + 1>, 19200 baud, the settings' parity, MTT and stop bits),
-  // starts a worker and waits up to 10000 ms for it to report. Returns 0, or
-  // 4 when it did not report in time. A worker that gets going only after
+  // starts a worker and waits up to 10000 ms for it to report. Returns kOk,
+  // or kThreadNotStarted when it did not report in time. A worker that gets going only after
   // the wait has given up does not run the update: it ends without touching
   // the engine or posting a message, so the window's thread may close the
   // link and carry on as if there had been no worker.
-  int32_t Start(CUpdateEngine& engine, WindowServices& window,
-                const firmware::FirmwareDescriptor& descriptor, const ConnectionSettings& settings,
-                int32_t comIndex);
+  UpdateResult Start(CUpdateEngine& engine, WindowServices& window,
+                     const firmware::FirmwareDescriptor& descriptor,
+                     const ConnectionSettings& settings, int32_t comIndex);
 
   // The window's Abort: the worker stops at its next check.
   static void RequestAbort(CUpdateEngine& engine);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/update_result.h"
+
 namespace engine {
 
 inline constexpr uint32_t WM_UPDATE_STATUS = 0xC001;
@@ -23,6 +25,8 @@ struct PostedMessage {
 PostedMessage StatusMessage(std::string text);
 PostedMessage ProgressMessage(int32_t records, int32_t bytes);
 PostedMessage ConnectedMessage();
-PostedMessage FinishedMessage(int32_t result);
+PostedMessage FinishedMessage(UpdateResult result);
+// The result a WM_UPDATE_FINISHED message carries.
+UpdateResult FinishedResult(const PostedMessage& finished);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/message_box.h"
+#include "engine/update_result.h"
 #include "engine/window_messages.h"
 
 namespace engine {
@@ -44,9 +45,9 @@ class PasswordDialog {
   virtual MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& box) = 0;
 };
 
-// Run by the dialog's Continue button. 0: the dialog closes as Continue.
+// Run by the dialog's Continue button. kOk: the dialog closes as Continue.
 // Anything else: it stays open with the edit box's whole text selected.
-using PasswordContinueHandler = std::function<int32_t(PasswordDialog&)>;
+using PasswordContinueHandler = std::function<UpdateResult(PasswordDialog&)>;
 
 enum class PasswordDialogEnd { Continue, Cancel };
 
