@@ -13,6 +13,7 @@
 #include "engine/window_messages.h"
 #include "run_signals.h"
 #include "serve_worker.h"
+#include "terminal_prompts.h"
 
 namespace cli {
 namespace {
@@ -34,7 +35,7 @@ class CliSignalsTest : public ::testing::Test {
  protected:
   CliSignalsTest() { CatchRunSignals(); }
   ~CliSignalsTest() override {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) ::signal(s, SIG_DFL);
   }
   void Finish(int32_t result) {
     WorkerEvent e;
@@ -104,6 +105,34 @@ TEST_F(CliSignalsTest, InterruptsDuringTheTransferWaitForTheWorker) {
   EXPECT_EQ(run.result, 2);
   EXPECT_EQ(engine.GetRunState(), engine::kRunAbortRequested);
   EXPECT_EQ(run.detail, "");
+}
+
+// A line's run stopping after a failure elsewhere: a run still connecting
+// stops as an abort, one that has begun erasing goes on to its end.
+TEST_F(CliSignalsTest, LineStopEndsOnlyARunThatHasNotBegunErasing) {
+  ::raise(SIGUSR1);
+  Finish(2);
+  RunOutcome run = Serve(engine::kRunConnecting);
+  EXPECT_EQ(engine.GetRunState(), engine::kRunAbortRequested);
+  EXPECT_EQ(run.result, 2);
+  EXPECT_EQ(run.detail,
+            "Stopped before the FLASH memory was erased, because another target of the line failed: the "
+            "firmware on the target is unchanged.");
+  EXPECT_EQ(view.lines, std::vector<std::string>{"notice Another target of the line failed (--stop-on-failure): "
+                                                 "stopping before the FLASH memory is erased."});
+
+  CatchRunSignals();
+  view.lines.clear();
+  ::raise(SIGUSR1);
+  Finish(0);
+  run = Serve(engine::kRunUpdating);
+  EXPECT_EQ(engine.GetRunState(), engine::kRunUpdating);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.detail, "");
+  EXPECT_EQ(view.lines,
+            std::vector<std::string>{"notice Another target of the line failed (--stop-on-failure): this update "
+                                     "has begun erasing, so it goes on to its end, as stopping now would leave "
+                                     "the target without firmware."});
 }
 
 }  // namespace
