@@ -352,8 +352,11 @@ class CommandLine {
   void AddValues(CLI::App* command, const ValueOption (&options)[N]) {
     for (const ValueOption& v : options) {
       BoundValue& bound = bound_.emplace_back();
+      // One value each time the option is given; all of them are kept.
       bound.option = command->add_option(v.name, bound.texts, v.help)
                          ->type_name(v.valueName)
+                         ->expected(1)
+                         ->allow_extra_args(false)
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
       bound.repeatable = command == update_ && std::string(v.name) == kPortOption;
       bound.set = v.set;
