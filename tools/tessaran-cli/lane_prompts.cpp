@@ -133,6 +133,8 @@ std::string QuestionAnswerLine(engine::MessageBoxAnswer answer, bool shown, cons
 std::string PasswordAnswerLine(const std::optional<std::string>& password, const std::string& note) {
   std::string hex;
   if (password) {
+    // Reserved first: growing would leave copies of the bytes behind.
+    hex.reserve(2 * password->size());
     for (const char c : *password) {
       const auto byte = static_cast<unsigned char>(c);
       hex += kHexDigits[byte >> 4];
