@@ -27,6 +27,9 @@ class ReleaseFixture {
   bool Make(firmware::FirmwareDescriptor& descriptor, int32_t files, int32_t records,
             std::vector<uint32_t> recordSizes = {200}, const std::string& target = "DEMO-CPU");
 
+  // A key=value line for the next Make's DAT file ("IndirectUpgrade", "YES").
+  void AddDatKey(std::string key, std::string value) { plan_.dat.keys.emplace_back(std::move(key), std::move(value)); }
+
   const std::string& Dir() const { return dir_; }
   std::string EmfPath(int32_t number) const;  // number from 1
   // The records of EMF file `number`, in file order.

@@ -2,8 +2,8 @@
 # Runs the command lines of the README's "Rehearsing without hardware" block
 # exactly as written, one after another, with the built programs on PATH, in
 # a scratch folder with its own configuration folder. Between a line that
-# starts a program in the background and the next, it waits for the port link
-# to appear, as a person typing the lines would.
+# starts a program in the background and the next, it waits for the link of
+# the last port it names to appear, as a person typing the lines would.
 set -euo pipefail
 readme="$1"
 build="$2"
@@ -23,6 +23,8 @@ for line in "${lines[@]}"; do
   echo "\$ $line"
   eval "$line"
   if [[ "$line" == *"&" ]]; then
-    for _ in $(seq 100); do [ -e "$XDG_CONFIG_HOME/zvp/ports/COM4" ] && break; sleep 0.05; done
+    last=4
+    [[ "$line" =~ --port\ ([0-9]+-)?([0-9]+) ]] && last="${BASH_REMATCH[2]}"
+    for _ in $(seq 100); do [ -e "$XDG_CONFIG_HOME/zvp/ports/COM$last" ] && break; sleep 0.05; done
   fi
 done

@@ -23,16 +23,22 @@ inline constexpr const char* kUpdate =
     "files). Settings not given keep the windows program's values.";
 
 inline constexpr const char* kUpdateFooter =
+    "A line: several --port, --ports or --plan update each target, the ports side\n"
+    "by side (--jobs at once), the targets of one port one after another. Every\n"
+    "release is checked first; questions are asked one at a time. A plan file is\n"
+    "TOML: keys at the top for every target, then one [[target]] table each, a key\n"
+    "being an option without its dashes (port = 2, rack = 0, slot = 3, dat = ...).\n"
+    "\n"
     "Ctrl+C or SIGTERM aborts the update; a second Ctrl+C ends the program at once\n"
     "while it is still connecting (nothing has been erased then). If the terminal\n"
     "is lost (SIGHUP), an update that has not begun erasing stops as an abort, and\n"
     "one that has goes on to its end and writes its report. Output to a closed\n"
     "pipe or terminal is dropped; the update goes on.\n"
     "\n"
-    "Exit status: 0 success; 2-26 the update's result; 65 usage error;\n"
-    "66 bad option value; 67 password file unreadable or its password too long;\n"
-    "68 trace or report file not writable, or one of the release's files;\n"
-    "69 release not valid.";
+    "Exit status: 0 success; 2-26 the update's result (a line: that of the first\n"
+    "target in plan order that failed); 65 usage error; 66 bad option value or\n"
+    "plan file; 67 password file unreadable or its password too long; 68 trace or\n"
+    "report file not writable, or one of the release's files; 69 release not valid.";
 
 inline constexpr const char* kCheck =
     "Checks a release without connecting: the DAT file, and that every EMF file\n"

@@ -25,6 +25,8 @@ ParseOutcome Usage(std::string message) { return {kExitUsage, std::move(message)
 ParseOutcome BadValue(std::string message) { return {kExitBadValue, std::move(message), {}}; }
 
 constexpr const char* kPasswordOption = "--password";
+constexpr const char* kPortOption = "--port";
+constexpr const char* kLaneFlag = "--lane";
 constexpr const char* kPasswordRefusal =
     "--password: a password on the command line shows in the process list; "
     "use --password-file FILE or answer the prompt";
@@ -92,25 +94,63 @@ Setter Choice(std::optional<int32_t> Options::*field, const char* name,
 }
 
 // --port: N or COM<N> (1 to 255), a device path, or the bare name of a
-// device in /dev/serial/by-id or /dev.
+// device in /dev/serial/by-id or /dev. Each one given is kept for a line;
+// the last one is the port of a single update.
 ParseOutcome SetPort(Options& o, const std::string& v) {
+  PortChoice choice;
   if (auto n = Number(v)) {
     if (*n < serial::kFirstComNumber || *n > serial::kLastComNumber) {
       return BadValue("--port: a COM port number from 1 to 255: " + v);
     }
-    o.port = *n;
-    return {};
+    choice.number = *n;
+  } else if (const int n = serial::ComNumberOf(v); n != 0) {
+    choice.number = n;
+  } else {
+    choice.device = serial::DevicePathOf(v);
+    if (choice.device.empty()) {
+      return BadValue("--port: neither COM1 to COM255 nor a device path, and no device " + v +
+                      " in " + serial::kByIdFolder + " or /dev");
+    }
   }
-  if (const int n = serial::ComNumberOf(v); n != 0) {
-    o.port = n;
-    return {};
+  o.port = choice.number;
+  o.portDevice = choice.device;
+  o.ports.push_back(choice);
+  return {};
+}
+
+// One COM number of --ports: N or COM<N>.
+std::optional<int32_t> ComNumber(const std::string& text) {
+  if (auto n = Number(text)) {
+    if (*n >= serial::kFirstComNumber && *n <= serial::kLastComNumber) return n;
+    return std::nullopt;
   }
-  const std::string device = serial::DevicePathOf(v);
-  if (device.empty()) {
-    return BadValue("--port: neither COM1 to COM255 nor a device path, and no device " + v +
-                    " in " + serial::kByIdFolder + " or /dev");
+  if (const int n = serial::ComNumberOf(text); n != 0) return n;
+  return std::nullopt;
+}
+
+// --ports: COM numbers and ranges separated by commas ("1-4", "1,3,7-8").
+ParseOutcome SetPortList(Options& o, const std::string& v) {
+  const auto bad = [&v] { return BadValue("--ports: COM numbers 1 to 255 and ranges such as 1-4, with commas: " + v); };
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = v.find(',', at);
+    const std::string part = v.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    const std::size_t dash = part.find('-');
+    const std::optional<int32_t> first = ComNumber(part.substr(0, dash));
+    const std::optional<int32_t> last = dash == std::string::npos ? first : ComNumber(part.substr(dash + 1));
+    if (!first || !last || *last < *first) return bad();
+    for (int32_t n = *first; n <= *last; ++n) o.ports.push_back({n, {}, "--ports"});
+    if (comma == std::string::npos) break;
+    at = comma + 1;
   }
-  o.portDevice = device;
+  o.portsListGiven = true;
+  return {};
+}
+
+ParseOutcome SetJobs(Options& o, const std::string& v) {
+  const std::optional<int32_t> n = Number(v);
+  if (!n || *n < 1) return BadValue("--jobs: how many ports at once, 1 or more: " + v);
+  o.jobs = *n;
   return {};
 }
 
@@ -162,13 +202,28 @@ const ValueOption kUpdateOptions[] = {
     {"--verify-timeout", "S", "checksum verify time-out in seconds (0-600)",
      Integer(&Options::verifyTimeout, "--verify-timeout")},
     {"--password-file", "FILE", "the level-4 password, if the target asks for one", Text(&Options::passwordFile)},
-    {"--report", "FILE", "a JSON record of the run", Text(&Options::reportFile)},
+    {"--report", "FILE|DIR",
+     "a JSON record of the run; for a line, a folder with one\n"
+     "record per target and summary.json",
+     Text(&Options::reportFile)},
 };
+
+const ValueOption kLineOptions[] = {
+    {"--ports", "LIST", "a line of COM ports, each updated: 1-4, 1,3,7-8", SetPortList},
+    {"--plan", "FILE", "a line of targets from a TOML file (see below)", Text(&Options::planFile)},
+    {"--jobs", "N", "ports updated at once in a line (default: all)", SetJobs},
+};
+
+// The options a plan file's target may set, by name without the dashes.
+bool IsTargetOption(const std::string& name) {
+  return name != "--trace" && name != "--password-file" && name != "--report";
+}
 
 // The option's text as given on the command line, and how to use it.
 struct BoundValue {
   CLI::Option* option = nullptr;
-  std::string text;
+  std::vector<std::string> texts;  // each time the option was given, in order
+  bool repeatable = false;         // every value counts, else the last one
   Setter set;
 };
 
@@ -190,7 +245,13 @@ class CommandLine {
     AddValues(update_, kReleaseOptions);
     AddValues(update_, kConnectionOptions);
     AddValues(update_, kUpdateOptions);
+    AddValues(update_, kLineOptions);
     update_->add_flag("--yes", yes_, "answer Yes to the questions about the CPU's state");
+    update_->add_flag("--stop-on-failure", stopOnFailure_,
+                      "in a line: after a failure start no other target, and\n"
+                      "stop those still connecting (erasing ones go on)");
+    // Hidden: how a line's run starts each of its targets.
+    update_->add_flag(kLaneFlag, lane_)->group("");
     AddOutputs(update_, "one JSON object per event on standard output");
 
     check_ = AddCommand("check", help::kCheck, help::kCheckFooter);
@@ -242,14 +303,30 @@ class CommandLine {
                 : chosen == probe_ ? Command::Probe
                                    : Command::Ports;
     for (const BoundValue& bound : bound_) {
-      if (bound.option->count() == 0) continue;
-      if (ParseOutcome outcome = bound.set(o, bound.text); outcome.exitCode != 0) return outcome;
+      if (bound.option->count() == 0 || bound.texts.empty()) continue;
+      if (!bound.repeatable) {
+        if (ParseOutcome outcome = bound.set(o, bound.texts.back()); outcome.exitCode != 0) return outcome;
+        continue;
+      }
+      for (const std::string& text : bound.texts) {
+        if (ParseOutcome outcome = bound.set(o, text); outcome.exitCode != 0) return outcome;
+      }
     }
     o.json = json_;
     o.yes = yes_;
+    o.stopOnFailure = stopOnFailure_;
+    o.lane = lane_;
     o.verbosity = verbose_ ? Verbosity::Verbose : quiet_ ? Verbosity::Quiet : Verbosity::Normal;
     if (o.command == Command::Ports) return FillPorts(o);
-    if (o.command != Command::Probe && o.datPath.empty()) return Usage("--dat FILE is required");
+    if (o.command == Command::Update && !IsLine(o)) {
+      for (const char* lineOnly : {"--jobs", "--stop-on-failure"}) {
+        if (update_->count(lineOnly) > 0) return Usage(std::string(lineOnly) + ": only for a line of several targets");
+      }
+    }
+    if (o.command == Command::Update && IsLine(o) && o.lane) return Usage("a line's target runs one update");
+    if (o.command != Command::Probe && o.datPath.empty() && o.planFile.empty()) {
+      return Usage("--dat FILE is required");
+    }
     return {};
   }
 
@@ -275,7 +352,13 @@ class CommandLine {
   void AddValues(CLI::App* command, const ValueOption (&options)[N]) {
     for (const ValueOption& v : options) {
       BoundValue& bound = bound_.emplace_back();
-      bound.option = command->add_option(v.name, bound.text, v.help)->type_name(v.valueName);
+      // One value each time the option is given; all of them are kept.
+      bound.option = command->add_option(v.name, bound.texts, v.help)
+                         ->type_name(v.valueName)
+                         ->expected(1)
+                         ->allow_extra_args(false)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+      bound.repeatable = command == update_ && std::string(v.name) == kPortOption;
       bound.set = v.set;
     }
   }
@@ -335,6 +418,8 @@ class CommandLine {
   bool version_ = false;
   bool json_ = false;
   bool yes_ = false;
+  bool stopOnFailure_ = false;
+  bool lane_ = false;
   bool verbose_ = false;
   bool quiet_ = false;
   std::string mapPort_;
@@ -366,5 +451,22 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options
 }
 
 std::string UsageText() { return CommandLine().Help(); }
+
+bool IsLine(const Options& o) { return o.ports.size() > 1 || o.portsListGiven || !o.planFile.empty(); }
+
+ParseOutcome SetTargetOption(Options& o, const std::string& name, const std::string& value) {
+  const std::string option = "--" + name;
+  const ValueOption* found = nullptr;
+  const auto look = [&](const auto& table) {
+    for (const ValueOption& v : table) {
+      if (option == v.name && IsTargetOption(option)) found = &v;
+    }
+  };
+  look(kReleaseOptions);
+  look(kConnectionOptions);
+  look(kUpdateOptions);
+  if (found == nullptr) return Usage("unknown key: " + name);
+  return found->set(o, value);
+}
 
 }  // namespace cli

@@ -17,6 +17,13 @@ enum class Verbosity { Quiet, Normal, Verbose };
 // What `ports` does: list, or write or remove one COM<n> link.
 enum class PortsAction { List, Map, Unmap };
 
+// One port given with --port or --ports: COM<number>, or a device.
+struct PortChoice {
+  int32_t number = 1;
+  std::string device;  // empty for COM<number>
+  const char* option = "--port";  // where it was given
+};
+
 struct Options {
   Command command = Command::Help;
   // Release.
@@ -36,6 +43,17 @@ struct Options {
   std::optional<int32_t> t1;
   std::optional<int32_t> eraseTimeout;
   std::optional<int32_t> verifyTimeout;
+  // A whole line: every --port (in order), the ports of --ports, and the
+  // targets of --plan. More than one port, --ports or --plan make a line.
+  std::vector<PortChoice> ports;
+  bool portsListGiven = false;  // --ports
+  std::string planFile;
+  int32_t jobs = 0;             // ports updated at once; 0: all of them
+  bool stopOnFailure = false;
+  // Not for users: this process runs one target of a line for the process
+  // that started it (events and questions as JSON on standard output,
+  // answers on standard input).
+  bool lane = false;
   // Behaviour.
   bool yes = false;
   std::string passwordFile;
@@ -58,6 +76,14 @@ struct ParseOutcome {
 // Parses the arguments after the program name. "-h"/"--help" after any
 // command, or "help [COMMAND]", asks for that command's help.
 ParseOutcome ParseOptions(const std::vector<std::string>& args, Options& options);
+
+// Applies one target setting given by its option name without the dashes
+// ("dat", "port", "rack", "parity", ...), checked as on the command line, for
+// a plan file's keys. Unknown names give kExitUsage.
+ParseOutcome SetTargetOption(Options& options, const std::string& name, const std::string& value);
+
+// Whether `options` name a whole line rather than one update.
+bool IsLine(const Options& options);
 
 // The help of the whole program.
 std::string UsageText();

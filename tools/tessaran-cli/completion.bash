@@ -51,7 +51,7 @@ _tessaran_cli() {
     done
 
     case $prev in
-        --dat | --report | --trace | --password-file)
+        --dat | --report | --trace | --password-file | --plan)
             COMPREPLY=($(compgen -f -- "$cur"))
             compopt -o filenames 2>/dev/null
             return
@@ -77,7 +77,7 @@ _tessaran_cli() {
             COMPREPLY=($(compgen -W "$(_tessaran_cli_port_words)" -- "$cur"))
             return
             ;;
-        --update-baud | --mtt | --t1 | --rack | --slot | --erase-timeout | --verify-timeout)
+        --update-baud | --mtt | --t1 | --rack | --slot | --erase-timeout | --verify-timeout | --ports | --jobs)
             return
             ;;
     esac
@@ -90,7 +90,8 @@ _tessaran_cli() {
         '') words=$'update\ncheck\nports\nprobe\nhelp\n-h\n--help\n--version' ;;
         update)
             words="$release"$'\n'"$connection"$'\n'"$outputs"
-            words+=$'\n--rack\n--slot\n--update-baud\n--erase-timeout\n--verify-timeout\n--yes\n--password-file\n--report\n-h\n--help'
+            words+=$'\n--rack\n--slot\n--update-baud\n--erase-timeout\n--verify-timeout\n--yes\n--password-file\n--report'
+            words+=$'\n--ports\n--plan\n--jobs\n--stop-on-failure\n-h\n--help'
             ;;
         probe) words="$release"$'\n'"$connection"$'\n'"$outputs"$'\n-h\n--help' ;;
         check) words="$release"$'\n--json\n-h\n--help' ;;

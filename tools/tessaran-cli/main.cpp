@@ -6,6 +6,7 @@
 #include "check_command.h"
 #include "cli_options.h"
 #include "exit_codes.h"
+#include "line_command.h"
 #include "ports_command.h"
 #include "probe_command.h"
 #include "run_signals.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     case cli::Command::Version: std::printf("%s", cli::VersionText().c_str()); return cli::kExitOk;
     case cli::Command::Check: return cli::RunCheck(options.datPath, options.emfDir, options.json);
     case cli::Command::Ports: return cli::RunPorts(options);
-    case cli::Command::Update: return cli::RunUpdate(options);
+    case cli::Command::Update: return cli::IsLine(options) ? cli::RunLine(options) : cli::RunUpdate(options);
     case cli::Command::Probe: return cli::RunProbe(options);
   }
   return cli::kExitUsage;

@@ -7,9 +7,11 @@ namespace {
 
 volatile sig_atomic_t interrupts = 0;
 volatile sig_atomic_t hangUp = 0;
+volatile sig_atomic_t stopBeforeErase = 0;
 
 void OnInterrupt(int) { interrupts = interrupts + 1; }
 void OnHangUp(int) { hangUp = 1; }
+void OnStopBeforeErase(int) { stopBeforeErase = 1; }
 
 void Catch(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -24,6 +26,7 @@ sigset_t RunSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGUSR1);
   return set;
 }
 
@@ -39,12 +42,14 @@ void IgnoreBrokenPipes() {
 void CatchRunSignals() {
   interrupts = 0;
   hangUp = 0;
+  stopBeforeErase = 0;
   Catch(SIGINT, OnInterrupt);
   Catch(SIGTERM, OnInterrupt);
   Catch(SIGHUP, OnHangUp);
+  Catch(SIGUSR1, OnStopBeforeErase);
 }
 
-SignalsSeen SignalsSoFar() { return {static_cast<int>(interrupts), hangUp != 0}; }
+SignalsSeen SignalsSoFar() { return {static_cast<int>(interrupts), hangUp != 0, stopBeforeErase != 0}; }
 
 RunSignalsBlocked::RunSignalsBlocked() {
   const sigset_t set = RunSignals();

@@ -24,6 +24,15 @@ constexpr const char* kStoppedBeforeEraseDetail =
     "Stopped before the FLASH memory was erased: the firmware on the target is unchanged.";
 constexpr const char* kHangUpDetail =
     "The terminal was closed during the update; the update went on to its end.";
+constexpr const char* kLineStopText =
+    "Another target of the line failed (--stop-on-failure): stopping before the FLASH memory is "
+    "erased.";
+constexpr const char* kLineStopGoesOnText =
+    "Another target of the line failed (--stop-on-failure): this update has begun erasing, so it "
+    "goes on to its end, as stopping now would leave the target without firmware.";
+constexpr const char* kLineStopDetail =
+    "Stopped before the FLASH memory was erased, because another target of the line failed: the "
+    "firmware on the target is unchanged.";
 
 const char* AnswerText(engine::MessageBoxAnswer answer) {
   switch (answer) {
@@ -36,7 +45,7 @@ const char* AnswerText(engine::MessageBoxAnswer answer) {
 
 class WorkerServer {
  public:
-  WorkerServer(WorkerEvents& events, engine::CUpdateEngine& engine, TerminalPrompts& prompts,
+  WorkerServer(WorkerEvents& events, engine::CUpdateEngine& engine, RunPrompts& prompts,
                RunView& view)
       : events_(events), engine_(engine), prompts_(prompts), view_(view) {}
 
@@ -63,6 +72,17 @@ class WorkerServer {
 
   void ApplySignals() {
     const SignalsSeen seen = SignalsSoFar();
+    if (seen.stopBeforeErase && !lineStopSeen_) {
+      lineStopSeen_ = true;
+      if (abortSent_) {
+        // Already aborting.
+      } else if (AbortWhileConnecting()) {
+        run_.detail = kLineStopDetail;
+        view_.Notice(kLineStopText);
+      } else {
+        view_.Notice(kLineStopGoesOnText);
+      }
+    }
     if (seen.hangUp && !hangUpSeen_) {
       hangUpSeen_ = true;
       // No one is left to answer: every question is answered No.
@@ -129,18 +149,19 @@ class WorkerServer {
 
   WorkerEvents& events_;
   engine::CUpdateEngine& engine_;
-  TerminalPrompts& prompts_;
+  RunPrompts& prompts_;
   RunView& view_;
   RunOutcome run_;
   int interruptsSeen_ = 0;
   bool hangUpSeen_ = false;
+  bool lineStopSeen_ = false;
   bool abortSent_ = false;
   bool stoppedConnecting_ = false;
 };
 
 }  // namespace
 
-RunOutcome ServeWorker(WorkerEvents& events, engine::CUpdateEngine& engine, TerminalPrompts& prompts,
+RunOutcome ServeWorker(WorkerEvents& events, engine::CUpdateEngine& engine, RunPrompts& prompts,
                        RunView& view) {
   return WorkerServer(events, engine, prompts, view).Serve();
 }

@@ -4,7 +4,9 @@
 // nothing can have been erased) lets the run be left at once. A closed
 // terminal (SIGHUP) aborts a run that is still connecting; once the
 // transfer has begun the run goes on to its end, as stopping then would
-// leave the target without firmware.
+// leave the target without firmware. SIGUSR1 (a whole line's run stopping
+// after a failure elsewhere) stops a run that is still connecting as an
+// abort and lets one that is transferring go on to its end.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 #include "engine/update_engine.h"
 #include "run_view.h"
-#include "terminal_prompts.h"
+#include "run_prompts.h"
 #include "worker_events.h"
 
 namespace cli {
@@ -30,7 +32,7 @@ struct RunOutcome {
 
 // Handles the worker's events until it reports the end of the run, or until
 // the run is abandoned.
-RunOutcome ServeWorker(WorkerEvents& events, engine::CUpdateEngine& engine, TerminalPrompts& prompts,
+RunOutcome ServeWorker(WorkerEvents& events, engine::CUpdateEngine& engine, RunPrompts& prompts,
                        RunView& view);
 
 }  // namespace cli

@@ -6,34 +6,35 @@
 #include <string>
 
 #include "engine/message_box.h"
+#include "run_prompts.h"
 
 namespace cli {
 
-class TerminalPrompts {
+class TerminalPrompts : public RunPrompts {
  public:
   // `assumeYes`: --yes. `interactive`: standard input is a terminal.
   // `passwordFromFile`: the password read from --password-file, if any.
   TerminalPrompts(bool assumeYes, bool interactive, std::optional<std::string> passwordFromFile);
-  ~TerminalPrompts();
+  ~TerminalPrompts() override;
 
   // Yes/No: Yes with --yes, else asked on the terminal, else No (an
   // unattended run never changes a CPU's state by surprise). OK boxes: OK.
-  engine::MessageBoxAnswer Answer(const engine::MessageBoxRequest& box);
+  engine::MessageBoxAnswer Answer(const engine::MessageBoxRequest& box) override;
   // Whether the last Answer() showed the question on the terminal itself
   // (the run's view then need not show it again).
-  bool LastQuestionShown() const { return lastShown_; }
+  bool LastQuestionShown() const override { return lastShown_; }
   // Why the last Answer() was No without asking anyone, for the user; empty
   // when it was asked, answered by --yes, or the run is stopping.
-  const std::string& AnswerNote() const { return answerNote_; }
+  const std::string& AnswerNote() const override { return answerNote_; }
   // The password for one press of Continue; none to cancel. A password from
   // a file is offered once: if the target refuses it, the dialog cancels.
-  std::optional<std::string> Password();
+  std::optional<std::string> Password() override;
   // Why the last Password() gave none, for the user.
-  const std::string& PasswordNote() const { return passwordNote_; }
+  const std::string& PasswordNote() const override { return passwordNote_; }
   // No one is left to answer (the run is aborting, or the terminal is gone):
   // from now on every Yes/No question is answered No and the password
   // dialog is cancelled.
-  void StopAsking() { stopped_ = true; }
+  void StopAsking() override { stopped_ = true; }
 
  private:
   // One prompt without echo; none for an empty line or no input.

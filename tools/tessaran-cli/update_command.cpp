@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "exchange_trace.h"
 #include "exit_codes.h"
 #include "image_hashes.h"
+#include "lane_process.h"
+#include "lane_prompts.h"
 #include "output_files.h"
 #include "run_port.h"
 #include "run_report.h"
@@ -98,10 +101,6 @@ std::string PrepareOutputFiles(const Options& o, const firmware::FirmwareDescrip
   return {};
 }
 
-namespace {
-
-// Reads --password-file: the password, or the exit status with the message
-// printed. Warns when others may read the file.
 int ReadPasswordOption(const Options& o, std::optional<std::string>& password) {
   if (o.passwordFile.empty()) return kExitOk;
   if (!(password = ReadPasswordFile(o.passwordFile))) {
@@ -119,6 +118,8 @@ int ReadPasswordOption(const Options& o, std::optional<std::string>& password) {
   }
   return kExitOk;
 }
+
+namespace {
 
 constexpr const char* kNotConnectedHint =
     "Here the port settings are options: check --port, and try --connect-baud auto, "
@@ -260,15 +261,23 @@ int RunUpdate(const Options& o) {
     return kExitOutputFile;
   }
   RunRecord record = StartRecord(port, o, descriptor);
-  const ViewKind kind = o.json ? ViewKind::Json : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal
-                                                                          : ViewKind::Plain;
+  const ViewKind kind = o.json || o.lane ? ViewKind::Json
+                        : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal
+                                                  : ViewKind::Plain;
   auto view = MakeRunView(kind, {descriptor.TotalRecords, descriptor.TotalBytes}, stdout, stderr);
   if (o.verbosity == Verbosity::Quiet) view = OnlyTheResult(std::move(view));
   // Copied, then wiped here: a moved short string would leave its bytes behind.
-  TerminalPrompts prompts(o.yes, ::isatty(STDIN_FILENO) != 0, password);
+  std::unique_ptr<RunPrompts> prompts;
+  if (o.lane) {
+    prompts = std::make_unique<LanePrompts>(stdout, STDIN_FILENO);
+  } else {
+    prompts = std::make_unique<TerminalPrompts>(o.yes, ::isatty(STDIN_FILENO) != 0, password);
+  }
   if (password) ::explicit_bzero(password->data(), password->size());
 
   CatchRunSignals();
+  // A line's target held its signals back until now.
+  if (o.lane) UnblockLaneSignals();
   WorkerEvents events;
   const int32_t rackIndex = o.rack.value_or(0);
   const int32_t slotIndex = o.slot.value_or(1) - 1;
@@ -286,7 +295,7 @@ int RunUpdate(const Options& o) {
     const RunSignalsBlocked blocked;
     run.result = worker.Start(engine, window, descriptor, settings, port.Number() - 1);
   }
-  if (run.result == engine::UpdateResult::kOk) run = ServeWorker(events, engine, prompts, *view);
+  if (run.result == engine::UpdateResult::kOk) run = ServeWorker(events, engine, *prompts, *view);
   if (run.abandoned) {
     // Stopped while connecting: nothing was erased and nothing will be. The
     // worker may be waiting for the target; the port closes with the process.

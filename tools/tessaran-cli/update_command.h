@@ -2,6 +2,7 @@
 // the windows program's settings, texts and results.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli_options.h"
@@ -33,6 +34,10 @@ std::string PrepareOutputFiles(const Options& options, const firmware::FirmwareD
 // The link functions a run uses: traced when a trace is written or the
 // requests are named (-v, which then starts naming them on standard error).
 const engine::ZvpApi& LinkFunctions(const Options& options);
+
+// Reads --password-file: the password, or the exit status with the message
+// printed. Warns when others may read the file.
+int ReadPasswordOption(const Options& options, std::optional<std::string>& password);
 
 // Runs the command; returns the exit status (the update's result, or a
 // command line code above 64).

@@ -2,7 +2,9 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cli_options.h"
 #include "zvpsim/simulator.h"
@@ -40,20 +42,28 @@ int main(int argc, char** argv) {
     return 0;
   }
   const sigset_t stopSignals = BlockStopSignals();
-  zvpsim::Simulator sim(options.scenario);
-  // A rehearsal can be long; its trace, if any, goes to the file.
-  sim.SetHistory(zvpsim::History::kCountOnly);
-  if (sim.Start(options.port, &error) != 0) {
-    std::fprintf(stderr, "zvp-sim: %s\n", error.c_str());
-    return kExitStartFailed;
+  // One target per port, each with its own state, faults and line.
+  std::vector<std::unique_ptr<zvpsim::Simulator>> sims;
+  for (const zvpsim::PortTarget& target : options.targets) {
+    auto sim = std::make_unique<zvpsim::Simulator>(target.scenario);
+    // A rehearsal can be long; its trace, if any, goes to the file.
+    sim->SetHistory(zvpsim::History::kCountOnly);
+    if (sim->Start(target.port, &error) != 0) {
+      std::fprintf(stderr, "zvp-sim: COM%d: %s\n", target.port, error.c_str());
+      return kExitStartFailed;
+    }
+    std::printf("%s\n", sim->DevicePath().c_str());
+    std::fprintf(stderr, "zvp-sim: COM%d is %s; serving at %u baud until stopped\n", target.port,
+                 sim->LinkPath().c_str(), target.scenario.line.baud);
+    sims.push_back(std::move(sim));
   }
-  std::printf("%s\n", sim.DevicePath().c_str());
   std::fflush(stdout);
-  std::fprintf(stderr, "zvp-sim: COM%d is %s; serving at %u baud until stopped\n", options.port,
-               sim.LinkPath().c_str(), options.scenario.line.baud);
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  sim.Stop();
-  std::fprintf(stderr, "zvp-sim: stopped, %zu exchanges traced\n", sim.TraceCount());
+  for (std::size_t i = 0; i < sims.size(); ++i) {
+    sims[i]->Stop();
+    std::fprintf(stderr, "zvp-sim: COM%d stopped, %zu exchanges traced\n", options.targets[i].port,
+                 sims[i]->TraceCount());
+  }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "engine/window_messages.h"
 #include "run_signals.h"
 #include "serve_worker.h"
+#include "terminal_prompts.h"
 
 namespace cli {
 namespace {
@@ -34,7 +35,7 @@ class CliSignalsTest : public ::testing::Test {
  protected:
   CliSignalsTest() { CatchRunSignals(); }
   ~CliSignalsTest() override {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) ::signal(s, SIG_DFL);
   }
   void Finish(engine::UpdateResult result) {
     WorkerEvent e;
@@ -105,6 +106,34 @@ TEST_F(CliSignalsTest, InterruptsDuringTheTransferWaitForTheWorker) {
   EXPECT_EQ(run.result, engine::UpdateResult::kAborted);
   EXPECT_EQ(engine.GetRunState(), engine::RunState::AbortRequested);
   EXPECT_EQ(run.detail, "");
+}
+
+// A line's run stopping after a failure elsewhere: a run still connecting
+// stops as an abort, one that has begun erasing goes on to its end.
+TEST_F(CliSignalsTest, LineStopEndsOnlyARunThatHasNotBegunErasing) {
+  ::raise(SIGUSR1);
+  Finish(engine::UpdateResult::kAborted);
+  RunOutcome run = Serve(engine::RunState::Connecting);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::AbortRequested);
+  EXPECT_EQ(run.result, engine::UpdateResult::kAborted);
+  EXPECT_EQ(run.detail,
+            "Stopped before the FLASH memory was erased, because another target of the line failed: the "
+            "firmware on the target is unchanged.");
+  EXPECT_EQ(view.lines, std::vector<std::string>{"notice Another target of the line failed (--stop-on-failure): "
+                                                 "stopping before the FLASH memory is erased."});
+
+  CatchRunSignals();
+  view.lines.clear();
+  ::raise(SIGUSR1);
+  Finish(engine::UpdateResult::kOk);
+  run = Serve(engine::RunState::Updating);
+  EXPECT_EQ(engine.GetRunState(), engine::RunState::Updating);
+  EXPECT_EQ(run.result, engine::UpdateResult::kOk);
+  EXPECT_EQ(run.detail, "");
+  EXPECT_EQ(view.lines,
+            std::vector<std::string>{"notice Another target of the line failed (--stop-on-failure): this update "
+                                     "has begun erasing, so it goes on to its end, as stopping now would leave "
+                                     "the target without firmware."});
 }
 
 }  // namespace

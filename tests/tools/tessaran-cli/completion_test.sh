@@ -45,7 +45,11 @@ check "tessaran-cli update --dat rel --connect-baud a" "auto"
 check "tessaran-cli update --port " "COM3" has
 check "tessaran-cli update --port " "COM9" lacks
 check "tessaran-cli probe --port C" "COM3"
-check "tessaran-cli update --st" "--stop-bits"
+check "tessaran-cli update --st" $'--stop-bits\n--stop-on-failure'
+check "tessaran-cli update --pl" "--plan"
+check "tessaran-cli update --plan $work/rel/f" "$work/rel/firmware.dat"
+check "tessaran-cli update --ports " ""
+check "tessaran-cli probe --" $'--ports\n--jobs' lacks
 check "tessaran-cli update --password-f" "--password-file"
 check "tessaran-cli check --" $'--dat\n--emf-dir\n--json\n--help' has
 check "tessaran-cli check --" $'--port\n--yes\n--verbose' lacks

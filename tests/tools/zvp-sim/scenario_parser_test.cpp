@@ -206,6 +206,26 @@ TEST(CommandLine, ValuesJoinedWithEqualsHelpAndVersion) {
   EXPECT_EQ(VersionText().rfind("zvp-sim ", 0), 0u);
 }
 
+TEST(CommandLine, SeveralPortsEachWithItsOwnKeys) {
+  const char* argv[] = {"zvp-sim", "--port", "1-3,7", "--erase-ms", "5", "--on", "2", "--fault",
+                        "record 5 error 19 0xFD", "--cpu-state", "0", "--on", "all", "--baud", "9600"};
+  CliOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(std::size(argv), argv, options, error)) << error;
+  EXPECT_EQ(options.port, 1);
+  ASSERT_EQ(options.targets.size(), 4u);
+  const int ports[] = {1, 2, 3, 7};
+  for (std::size_t i = 0; i < options.targets.size(); ++i) {
+    const PortTarget& t = options.targets[i];
+    SCOPED_TRACE(t.port);
+    EXPECT_EQ(t.port, ports[i]);
+    EXPECT_EQ(t.scenario.eraseMs, 5);
+    EXPECT_EQ(t.scenario.line.baud, 9600u);
+    EXPECT_EQ(t.scenario.faults.size(), t.port == 2 ? 1u : 0u);
+    EXPECT_EQ(t.scenario.cpuState, t.port == 2 ? 0 : 2);
+  }
+}
+
 TEST(CommandLine, BadCommandLines) {
   const struct {
     std::vector<const char*> argv;
@@ -222,6 +242,9 @@ TEST(CommandLine, BadCommandLines) {
       {{"zvp-sim", "--port", "1", "--erase-ms"}, "--erase-ms needs a value"},
       {{"zvp-sim", "--port", "1", "--cpu-state", "99"}, "--cpu_state: expected a state code"},
       {{"zvp-sim", "--port", "1", "--scenario", "/nonexistent"}, "cannot read /nonexistent"},
+      {{"zvp-sim", "--port", "3-1"}, "--port: expected a COM port number from 1 to 255, or a list"},
+      {{"zvp-sim", "--port", "1,1"}, "--port: expected a COM port number from 1 to 255, or a list"},
+      {{"zvp-sim", "--port", "1-2", "--on", "3", "--baud", "300"}, "--on: all, or one of the ports of --port: 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -1,0 +1,150 @@
+#include "lane_prompts.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+
+#include "json_object.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kYes = "yes";
+constexpr const char* kNo = "no";
+constexpr const char* kOk = "ok";
+constexpr const char* kGoneNote = "The line's run that asked this question has ended: the answer was No.";
+
+const char* AnswerWord(engine::MessageBoxAnswer answer) {
+  switch (answer) {
+    case engine::MessageBoxAnswer::Yes: return kYes;
+    case engine::MessageBoxAnswer::No: return kNo;
+    case engine::MessageBoxAnswer::Ok: return kOk;
+  }
+  return kNo;
+}
+
+// The password travels as hex: its bytes exactly, whatever they are.
+constexpr const char* kPasswordKey = "passwordHex";
+constexpr const char* kHexDigits = "0123456789abcdef";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// None when the text is not whole hex pairs.
+std::optional<std::string> FromHex(const std::string& hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int high = HexValue(hex[i]);
+    const int low = HexValue(hex[i + 1]);
+    if (high < 0 || low < 0) {
+      ::explicit_bzero(bytes.data(), bytes.size());
+      return std::nullopt;
+    }
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
+// A parsed answer line, or a discarded value when it is not JSON.
+nlohmann::json Parsed(const std::string& line) {
+  return nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+}
+
+std::string TextField(const nlohmann::json& o, const char* key) {
+  const auto it = o.find(key);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::optional<std::string> LanePrompts::ReadAnswer() {
+  std::string line;
+  char c = 0;
+  for (;;) {
+    const ssize_t n = ::read(answersFd_, &c, 1);
+    // A signal does not drop the answer: it is still coming.
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    if (c == '\n') return line;
+    line += c;
+  }
+}
+
+engine::MessageBoxAnswer LanePrompts::Answer(const engine::MessageBoxRequest& box) {
+  lastShown_ = false;
+  answerNote_.clear();
+  if (box.buttons == engine::MessageBoxButtons::Ok) return engine::MessageBoxAnswer::Ok;
+  if (stopped_) return engine::MessageBoxAnswer::No;
+  std::fprintf(events_, "%s\n",
+               JsonObject()
+                   .Add("event", kAskQuestionEvent)
+                   .Add("caption", box.caption)
+                   .Add("text", box.text)
+                   .Add("buttons", "yes/no")
+                   .Text()
+                   .c_str());
+  std::fflush(events_);
+  const std::optional<std::string> line = ReadAnswer();
+  if (!line) {
+    answerNote_ = kGoneNote;
+    return engine::MessageBoxAnswer::No;
+  }
+  const nlohmann::json o = Parsed(*line);
+  lastShown_ = o.is_object() && o.value("shown", false);
+  answerNote_ = o.is_object() ? TextField(o, "note") : std::string();
+  return o.is_object() && TextField(o, "answer") == kYes ? engine::MessageBoxAnswer::Yes
+                                                         : engine::MessageBoxAnswer::No;
+}
+
+std::optional<std::string> LanePrompts::Password() {
+  passwordNote_.clear();
+  if (stopped_) return std::nullopt;
+  std::fprintf(events_, "%s\n", JsonObject().Add("event", kAskPasswordEvent).Text().c_str());
+  std::fflush(events_);
+  std::optional<std::string> line = ReadAnswer();
+  if (!line) {
+    passwordNote_ = kGoneNote;
+    return std::nullopt;
+  }
+  nlohmann::json o = Parsed(*line);
+  ::explicit_bzero(line->data(), line->size());
+  std::optional<std::string> password;
+  if (o.is_object()) {
+    if (auto it = o.find(kPasswordKey); it != o.end() && it->is_string()) {
+      std::string& hex = it->get_ref<std::string&>();
+      password = FromHex(hex);
+      ::explicit_bzero(hex.data(), hex.size());
+    }
+    passwordNote_ = TextField(o, "note");
+  }
+  return password;
+}
+
+std::string QuestionAnswerLine(engine::MessageBoxAnswer answer, bool shown, const std::string& note) {
+  return JsonObject().Add("answer", AnswerWord(answer)).Add("shown", shown).Add("note", note).Text() + "\n";
+}
+
+std::string PasswordAnswerLine(const std::optional<std::string>& password, const std::string& note) {
+  std::string hex;
+  if (password) {
+    // Reserved first: growing would leave copies of the bytes behind.
+    hex.reserve(2 * password->size());
+    for (const char c : *password) {
+      const auto byte = static_cast<unsigned char>(c);
+      hex += kHexDigits[byte >> 4];
+      hex += kHexDigits[byte & 0x0F];
+    }
+  }
+  std::string line = "{\"" + std::string(kPasswordKey) + "\":" + (password ? "\"" + hex + "\"" : "null") +
+                     ",\"note\":" + JsonString(note) + "}\n";
+  ::explicit_bzero(hex.data(), hex.size());
+  return line;
+}
+
+}  // namespace cli
