@@ -106,10 +106,7 @@ ParseOutcome SetPort(Options& o, const std::string& v) {
     return {};
   }
   const std::string device = serial::DevicePathOf(v);
-  if (device.empty()) {
-    return BadValue("--port: neither COM1 to COM255 nor a device path, and no device " + v +
-                    " in " + serial::kByIdFolder + " or /dev");
-  }
+  if (device.empty()) return BadValue("--port: " + serial::UnknownPortText(v));
   o.portDevice = device;
   return {};
 }
