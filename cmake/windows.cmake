@@ -52,3 +52,13 @@ if(TESSARAN_BUILD_TESTS)
   include(GoogleTest)
   add_subdirectory(tests/windows)
 endif()
+
+# The zip of the Windows programs (cpack in the build folder): tessaran-cli.exe
+# and zvp.dll in bin\, the import library and zvp.h for programs built on the
+# library. The compiler's runtime is linked in (above), so no other DLL goes
+# with them.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tessaran)
+set(CPACK_PACKAGE_FILE_NAME tessaran-${PROJECT_VERSION}-windows-x86_64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)

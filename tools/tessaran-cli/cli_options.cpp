@@ -180,6 +180,9 @@ class CommandLine {
     app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     // Unknown words are reported here, never echoing a value joined to them.
     app_.allow_extras();
+    // The same words on every system: on Windows a path such as /dev/x or
+    // /tmp/report.json stays a value, never an option "/dev" or "/tmp".
+    app_.allow_windows_style_options(false);
     app_.add_flag("--version", version_, "show the program's version and exit");
     app_.footer(help::kProgramFooter);
 

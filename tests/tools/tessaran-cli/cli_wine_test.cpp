@@ -255,6 +255,29 @@ TEST_F(CliWineTest, CtrlCDuringTheTransferAbortsThroughTheEngine) {
   EXPECT_FALSE(sim_->State().cpuFlash.verifyDone);
 }
 
+// Wine gives a file the access list that its mode stands for: others'
+// read permission becomes Everyone's.
+TEST_F(CliWineTest, APasswordFileOthersMayReadIsWarnedAbout) {
+  const std::string file = sim_.Dir() + "/password.txt";
+  std::ofstream(file) << "SECRET\n";
+  const std::string warning = "Warning: the password file " + WindowsPath(file) +
+                              " can be read by other users (Everyone); make it private with: icacls \"" +
+                              WindowsPath(file) + "\" /inheritance:r /grant:r \"%USERNAME%\":F\n";
+  const struct {
+    std::filesystem::perms mode;
+    bool warned;
+  } cases[] = {{std::filesystem::perms(0644), true}, {std::filesystem::perms(0600), false}};
+  for (const auto& c : cases) {
+    std::filesystem::permissions(file, c.mode);
+    // A port that does not exist ends the run before anything is sent.
+    const ProcessOutcome o = Cli(UpdateArgs({"--port", std::to_string(kMissingPort), "--password-file",
+                                             WindowsPath(file)}));
+    EXPECT_EQ(o.exitCode, 5);
+    EXPECT_EQ(o.err.find(warning) != std::string::npos, c.warned) << o.err;
+    EXPECT_THAT(o.err, HasSubstr("The selected COM port is either busy or does not exist."));
+  }
+}
+
 // Wine registers its own COM ports afresh whenever its system processes
 // start, so the listing is compared with what the registry holds.
 TEST_F(CliWineTest, PortsListsTheRegisteredComPortsAndCannotMap) {
