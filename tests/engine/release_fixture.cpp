@@ -1,19 +1,23 @@
 #include "release_fixture.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "release_writer.h"
+#include "test_env.h"
 
 namespace engine_test {
+namespace {
 
-ReleaseFixture::ReleaseFixture() {
-  char pattern[] = "/tmp/tessaran-release-XXXXXX";
-  if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
+// name in the folder dir, with the system's path separator.
+std::string InDir(const std::string& dir, const std::string& name) {
+  return (std::filesystem::path(dir) / name).string();
 }
+
+}  // namespace
+
+ReleaseFixture::ReleaseFixture() : dir_(zvp::testing::MakeTempDir("tessaran-release")) {}
 
 ReleaseFixture::~ReleaseFixture() {
   std::error_code ec;
@@ -29,11 +33,11 @@ bool ReleaseFixture::Make(firmware::FirmwareDescriptor& descriptor, int32_t file
   plan_.dat.target = target;
   std::string error;
   if (releasegen::WriteRelease(plan_, error) != 0) return false;
-  return descriptor.Parse(dir_ + "/" + plan_.datName) == 0 && descriptor.CheckEmfFiles(dir_) == 0;
+  return descriptor.Parse(InDir(dir_, plan_.datName)) == 0 && descriptor.CheckEmfFiles(dir_) == 0;
 }
 
 std::string ReleaseFixture::EmfPath(int32_t number) const {
-  return dir_ + "/" + releasegen::EmfFileName(plan_.emfNamePattern, number);
+  return InDir(dir_, releasegen::EmfFileName(plan_.emfNamePattern, number));
 }
 
 std::vector<Record> ReleaseFixture::Records(int32_t number) const {

@@ -107,10 +107,7 @@ ParseOutcome SetPort(Options& o, const std::string& v) {
     choice.number = n;
   } else {
     choice.device = serial::DevicePathOf(v);
-    if (choice.device.empty()) {
-      return BadValue("--port: neither COM1 to COM255 nor a device path, and no device " + v +
-                      " in " + serial::kByIdFolder + " or /dev");
-    }
+    if (choice.device.empty()) return BadValue("--port: " + serial::UnknownPortText(v));
   }
   o.port = choice.number;
   o.portDevice = choice.device;
@@ -238,6 +235,9 @@ class CommandLine {
     app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     // Unknown words are reported here, never echoing a value joined to them.
     app_.allow_extras();
+    // The same words on every system: on Windows a path such as /dev/x or
+    // /tmp/report.json stays a value, never an option "/dev" or "/tmp".
+    app_.allow_windows_style_options(false);
     app_.add_flag("--version", version_, "show the program's version and exit");
     app_.footer(help::kProgramFooter);
 

@@ -1,6 +1,7 @@
 // The serial port of one update run: COM<n> as the ports folder maps it, or
 // a device the user named, which the run reaches as COM1 of a private ports
-// folder made for it (ZVP_PORTS_DIR) and removed at the end.
+// folder made for it (ZVP_PORTS_DIR) and removed at the end. On Windows
+// only COM<n>.
 #pragma once
 
 #include <cstdint>

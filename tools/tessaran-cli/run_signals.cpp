@@ -1,6 +1,7 @@
 #include "run_signals.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 namespace cli {
 namespace {
@@ -51,11 +52,15 @@ void CatchRunSignals() {
 
 SignalsSeen SignalsSoFar() { return {static_cast<int>(interrupts), hangUp != 0, stopBeforeErase != 0}; }
 
-RunSignalsBlocked::RunSignalsBlocked() {
+struct RunSignalsBlocked::SavedMask {
+  sigset_t set;
+};
+
+RunSignalsBlocked::RunSignalsBlocked() : previous_(std::make_unique<SavedMask>()) {
   const sigset_t set = RunSignals();
-  pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  pthread_sigmask(SIG_BLOCK, &set, &previous_->set);
 }
 
-RunSignalsBlocked::~RunSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+RunSignalsBlocked::~RunSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_->set, nullptr); }
 
 }  // namespace cli

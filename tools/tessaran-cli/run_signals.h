@@ -1,17 +1,19 @@
 // The signals an update run answers. Ctrl+C and SIGTERM ask for an abort;
 // SIGHUP says the terminal is gone; SIGPIPE is ignored by the whole program,
 // so that output to a closed pipe or terminal is dropped instead of killing
-// a run in the middle of a flash. SIGUSR1 is how a whole line's run asks one
-// of its targets to stop if it has not begun erasing, and to go on to its
-// end if it has.
+// a run in the middle of a flash. On Windows the console's Ctrl+C and
+// Ctrl+Break count as SIGINT, and closing the console, logging off or
+// shutting down as SIGHUP. SIGUSR1 is how a whole line's run asks one of its
+// targets to stop if it has not begun erasing, and to go on to its end if it
+// has.
 #pragma once
 
-#include <signal.h>
+#include <memory>
 
 namespace cli {
 
 struct SignalsSeen {
-  int interrupts = 0;  // SIGINT and SIGTERM so far
+  int interrupts = 0;  // SIGINT and SIGTERM (Ctrl+C, Ctrl+Break) so far
   bool hangUp = false;  // SIGHUP came
   bool stopBeforeErase = false;  // SIGUSR1 came
 };
@@ -35,7 +37,8 @@ class RunSignalsBlocked {
   RunSignalsBlocked& operator=(const RunSignalsBlocked&) = delete;
 
  private:
-  sigset_t previous_;
+  struct SavedMask;
+  std::unique_ptr<SavedMask> previous_;
 };
 
 }  // namespace cli

@@ -1,5 +1,6 @@
-// SHA-256 of a byte stream (OpenSSL's libcrypto), for the run report's record
-// of which firmware images went to a device.
+// SHA-256 of a byte stream (OpenSSL's libcrypto; the system's cryptography
+// API on Windows), for the run report's record of which firmware images went
+// to a device.
 #pragma once
 
 #include <array>
@@ -7,8 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-struct evp_md_ctx_st;
 
 namespace cli {
 
@@ -24,10 +23,11 @@ class Sha256 {
   std::array<uint8_t, 32> Finish();
 
  private:
+  struct Context;
   struct FreeContext {
-    void operator()(evp_md_ctx_st* ctx) const;
+    void operator()(Context* ctx) const;
   };
-  std::unique_ptr<evp_md_ctx_st, FreeContext> ctx_;
+  std::unique_ptr<Context, FreeContext> ctx_;
 };
 
 // Lower-case hex of the digest of `data`.

@@ -1,31 +1,13 @@
 #include "terminal_prompts.h"
 
-#include <string.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 
+#include "console_input.h"
 #include "engine/update_engine.h"
+#include "wipe_text.h"
 
 namespace cli {
-namespace {
-
-// A line from standard input; none at its end or when a signal interrupts.
-std::optional<std::string> ReadLine() {
-  std::string line;
-  char c = 0;
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n <= 0) return std::nullopt;
-    if (c == '\n') return line;
-    if (c != '\r') line += c;
-  }
-}
-
-}  // namespace
 
 std::optional<std::string> ReadPasswordFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,15 +17,6 @@ std::optional<std::string> ReadPasswordFile(const std::string& path) {
   if (in.bad()) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
-}
-
-std::string PasswordFileAccessWarning(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-  return "Warning: the password file " + path + " can be read by other users (mode " + mode +
-         "); make it private with: chmod 600 " + path;
 }
 
 std::string PasswordLengthProblem(const std::string& password) {
@@ -57,7 +30,7 @@ TerminalPrompts::TerminalPrompts(bool assumeYes, bool interactive,
     : assumeYes_(assumeYes), interactive_(interactive), fromFile_(std::move(passwordFromFile)) {}
 
 TerminalPrompts::~TerminalPrompts() {
-  if (fromFile_) ::explicit_bzero(fromFile_->data(), fromFile_->size());
+  if (fromFile_) WipeText(*fromFile_);
 }
 
 engine::MessageBoxAnswer TerminalPrompts::Answer(const engine::MessageBoxRequest& box) {
@@ -73,7 +46,7 @@ engine::MessageBoxAnswer TerminalPrompts::Answer(const engine::MessageBoxRequest
   lastShown_ = true;
   std::fprintf(stderr, "[%s]\n%s\nAnswer yes or no [y/N]: ", box.caption.c_str(), box.text.c_str());
   std::fflush(stderr);
-  const std::optional<std::string> line = ReadLine();
+  const std::optional<std::string> line = ReadInputLine();
   return line && (*line == "y" || *line == "Y" || *line == "yes" || *line == "Yes")
              ? engine::MessageBoxAnswer::Yes
              : engine::MessageBoxAnswer::No;
@@ -99,7 +72,7 @@ std::optional<std::string> TerminalPrompts::Password() {
     if (!typed) return std::nullopt;
     const std::string problem = PasswordLengthProblem(*typed);
     if (problem.empty()) return typed;
-    ::explicit_bzero(typed->data(), typed->size());
+    WipeText(*typed);
     std::fprintf(stderr, "%s\n", problem.c_str());
   }
 }
@@ -107,15 +80,7 @@ std::optional<std::string> TerminalPrompts::Password() {
 std::optional<std::string> TerminalPrompts::AskPassword() {
   std::fprintf(stderr, "TARGET IS PASSWORD PROTECTED\nLevel 4 password (empty to cancel): ");
   std::fflush(stderr);
-  termios saved{};
-  const bool echoOff = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (echoOff) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
-  std::optional<std::string> line = ReadLine();
-  if (echoOff) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  std::optional<std::string> line = ReadInputLineUnechoed();
   std::fprintf(stderr, "\n");
   if (!line || line->empty()) return std::nullopt;
   return line;

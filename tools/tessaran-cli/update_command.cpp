@@ -1,6 +1,5 @@
 #include "update_command.h"
 
-#include <string.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "serve_worker.h"
 #include "terminal_prompts.h"
 #include "user_profile.h"
+#include "wipe_text.h"
 
 namespace cli {
 namespace {
@@ -111,7 +111,7 @@ int ReadPasswordOption(const Options& o, std::optional<std::string>& password) {
     std::fprintf(stderr, "%s\n", warning.c_str());
   }
   if (const std::string problem = PasswordLengthProblem(*password); !problem.empty()) {
-    ::explicit_bzero(password->data(), password->size());
+    WipeText(*password);
     password.reset();
     std::fprintf(stderr, "%s: %s\n", o.passwordFile.c_str(), problem.c_str());
     return kExitPasswordFile;
@@ -248,14 +248,14 @@ int RunUpdate(const Options& o) {
   std::optional<std::string> password;
   if (const int status = ReadPasswordOption(o, password); status != kExitOk) return status;
   if (const std::string e = PrepareOutputFiles(o, descriptor); !e.empty()) {
-    if (password) ::explicit_bzero(password->data(), password->size());
+    if (password) WipeText(*password);
     std::fprintf(stderr, "%s\n", e.c_str());
     return kExitOutputFile;
   }
 
   RunPort port;
   if (const std::string e = port.Prepare(o.port, o.portDevice); !e.empty()) {
-    if (password) ::explicit_bzero(password->data(), password->size());
+    if (password) WipeText(*password);
     CloseExchangeTrace();
     std::fprintf(stderr, "%s\n", e.c_str());
     return kExitOutputFile;
@@ -273,7 +273,7 @@ int RunUpdate(const Options& o) {
   } else {
     prompts = std::make_unique<TerminalPrompts>(o.yes, ::isatty(STDIN_FILENO) != 0, password);
   }
-  if (password) ::explicit_bzero(password->data(), password->size());
+  if (password) WipeText(*password);
 
   CatchRunSignals();
   // A line's target held its signals back until now.

@@ -1,26 +1,12 @@
 #include "version_text.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
-
+#include "loaded_library.h"
 #include "tool_version.h"
-#include "zvp.h"
 
 namespace cli {
 namespace {
 
 constexpr const char* kSharedObjectSuffix = ".so.";
-
-// The file the running libzvp was loaded from, links resolved; empty if
-// the loader cannot say.
-std::string LoadedZvpFile() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&ZVP_InitMbox), &info) == 0 || info.dli_fname == nullptr) return {};
-  char resolved[PATH_MAX];
-  if (::realpath(info.dli_fname, resolved) == nullptr) return info.dli_fname;
-  return resolved;
-}
 
 }  // namespace
 

@@ -39,6 +39,11 @@ std::string StableNameOf(const std::string& device, const std::string& byIdFolde
   return device;
 }
 
+std::string UnknownPortText(const std::string& name) {
+  return "neither COM1 to COM255 nor a device path, and no device " + name + " in " + kByIdFolder +
+         " or " + kDevFolder;
+}
+
 bool IsCharacterDevice(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);

@@ -83,10 +83,4 @@ std::optional<LockHolder> FindLockHolder(const std::string& device, int excluded
   return LockHolder{*pid, CommandName(procRoot, *pid)};
 }
 
-std::string HolderText(const LockHolder& holder) {
-  std::string text = "process " + std::to_string(holder.pid);
-  if (!holder.name.empty()) text += " (" + holder.name + ")";
-  return text;
-}
-
 }  // namespace serial

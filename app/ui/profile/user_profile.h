@@ -28,11 +28,12 @@ inline constexpr const char* kDefaultUserSection = "ZIR_DefaultUser";
 inline constexpr size_t kUserSectionCapacity = 64;
 
 // <config home>/<program base name>.INI, the config home being
-// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config. On
+// Windows %APPDATA%\<program base name>.INI.
 std::string ProfileFilePath(const std::string& programBaseName);
 
 // The current user's name from the password database; empty when it cannot
-// be obtained.
+// be obtained. On Windows the logon name.
 std::string CurrentUserName();
 
 // The section name for `userName` (empty, or too long for the 64-character

@@ -18,6 +18,9 @@ std::string DevicePathOf(const std::string& name, const std::string& byIdFolder 
 // same device node, or `device` itself when there is none.
 std::string StableNameOf(const std::string& device, const std::string& byIdFolder = kByIdFolder);
 
+// Why `name` is not a port the user can give, after the option's name.
+std::string UnknownPortText(const std::string& name);
+
 // Whether `path` (followed through links) is a character device.
 bool IsCharacterDevice(const std::string& path);
 

@@ -1,0 +1,18 @@
+# Fails unless the program loads no DLL but Windows' own and those of this
+# project: the compiler's runtime is linked in, so the zip needs no other.
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "objdump could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" entries "${dump}")
+set(names)
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^DLL Name: " "" name "${entry}")
+  string(TOLOWER "${name}" name)
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL EXPECTED)
+  message(FATAL_ERROR "${PROGRAM} loads [${names}], expected [${EXPECTED}]")
+endif()
+message(STATUS "${PROGRAM} loads: ${names}")
