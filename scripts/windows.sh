@@ -30,7 +30,10 @@ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTESSARAN_WINE_TESTS="$linux/tests/tools/tessaran-cli/cli_wine_tests" >/dev/null
 cmake --build "$dir" -j "$jobs"
 
-ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+# A wine program now and then loses its wine server as it starts ("wine
+# client error ... Connection reset by peer") when the previous program's
+# server is just shutting down: a test that fails is run once more.
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2
 
 (cd "$dir" && cpack -G ZIP >/dev/null)
 zip="$dir/tessaran-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")-windows-x86_64.zip"

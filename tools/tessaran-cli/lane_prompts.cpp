@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_object.h"
+#include "wipe_text.h"
 
 namespace cli {
 namespace {
@@ -43,7 +44,7 @@ std::optional<std::string> FromHex(const std::string& hex) {
     const int high = HexValue(hex[i]);
     const int low = HexValue(hex[i + 1]);
     if (high < 0 || low < 0) {
-      ::explicit_bzero(bytes.data(), bytes.size());
+      WipeText(bytes);
       return std::nullopt;
     }
     bytes += static_cast<char>(high * 16 + low);
@@ -113,13 +114,13 @@ std::optional<std::string> LanePrompts::Password() {
     return std::nullopt;
   }
   nlohmann::json o = Parsed(*line);
-  ::explicit_bzero(line->data(), line->size());
+  WipeText(*line);
   std::optional<std::string> password;
   if (o.is_object()) {
     if (auto it = o.find(kPasswordKey); it != o.end() && it->is_string()) {
       std::string& hex = it->get_ref<std::string&>();
       password = FromHex(hex);
-      ::explicit_bzero(hex.data(), hex.size());
+      WipeText(hex);
     }
     passwordNote_ = TextField(o, "note");
   }
@@ -143,7 +144,7 @@ std::string PasswordAnswerLine(const std::optional<std::string>& password, const
   }
   std::string line = "{\"" + std::string(kPasswordKey) + "\":" + (password ? "\"" + hex + "\"" : "null") +
                      ",\"note\":" + JsonString(note) + "}\n";
-  ::explicit_bzero(hex.data(), hex.size());
+  WipeText(hex);
   return line;
 }
 

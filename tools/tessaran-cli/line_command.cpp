@@ -21,6 +21,7 @@
 #include "run_signals.h"
 #include "terminal_prompts.h"
 #include "update_command.h"
+#include "wipe_text.h"
 
 namespace cli {
 namespace {
@@ -107,7 +108,7 @@ class LineRun {
     jobs_ = o.jobs > 0 ? static_cast<std::size_t>(o.jobs) : lanes_.size();
   }
   ~LineRun() {
-    if (password_) ::explicit_bzero(password_->data(), password_->size());
+    if (password_) WipeText(*password_);
   }
 
   const std::vector<TargetBoard>& Boards() const { return boards_; }
@@ -288,8 +289,8 @@ class LineRun {
     std::optional<std::string> password = prompts.Password();
     std::string line = PasswordAnswerLine(password, prompts.PasswordNote());
     lane.process->Answer(line);
-    ::explicit_bzero(line.data(), line.size());
-    if (password) ::explicit_bzero(password->data(), password->size());
+    WipeText(line);
+    if (password) WipeText(*password);
     view_->Resume();
   }
 
@@ -360,13 +361,13 @@ int RunLine(const Options& o) {
     std::vector<std::string> names;
     for (const PlannedTarget& t : plan.targets) names.push_back(ReportFileName(t.options));
     if (const std::string e = PrepareReportFolder(o.reportFile, names, kept); !e.empty()) {
-      if (password) ::explicit_bzero(password->data(), password->size());
+      if (password) WipeText(*password);
       return Refuse(kExitOutputFile, "Cannot write the reports in " + o.reportFile + ": " + e);
     }
   }
   const std::string start = UtcNow();
   LineRun run(o, plan, password);
-  if (password) ::explicit_bzero(password->data(), password->size());
+  if (password) WipeText(*password);
   const ViewKind kind = o.json ? ViewKind::Json : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal : ViewKind::Plain;
   const std::unique_ptr<LineView> view =
       MakeLineView(kind, run.Boards(), o.verbosity == Verbosity::Quiet, stdout, stderr);

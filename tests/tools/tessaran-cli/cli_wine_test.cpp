@@ -143,9 +143,13 @@ class CliWineTest : public ::testing::Test {
     port_ = std::make_unique<WineComPort>(kPort, sim_->DevicePath());
     ASSERT_TRUE(port_->Made());
   }
+  // An update of the release on COM<kPort>, unless `more` names its own port
+  // (a second --port would make it a whole line's run).
   std::vector<std::string> UpdateArgs(std::vector<std::string> more = {}) const {
-    std::vector<std::string> args = {"update", "--dat", WindowsPath(release_.Dir() + "/firmware.dat"),
-                                     "--port", std::to_string(kPort)};
+    std::vector<std::string> args = {"update", "--dat", WindowsPath(release_.Dir() + "/firmware.dat")};
+    if (std::find(more.begin(), more.end(), "--port") == more.end()) {
+      args.insert(args.end(), {"--port", std::to_string(kPort)});
+    }
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -228,9 +232,7 @@ TEST_F(CliWineTest, FailuresExitWithTheirResultAndTexts) {
       silent = std::make_unique<zvp::testing::PtyTarget>(kPort);
       port_ = std::make_unique<WineComPort>(kPort, silent->SlavePath());
     }
-    std::vector<std::string> args = UpdateArgs();
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const ProcessOutcome o = Cli(args);
+    const ProcessOutcome o = Cli(UpdateArgs(c.args));
     EXPECT_EQ(o.exitCode, c.exitCode);
     for (const std::string& text : c.texts) EXPECT_THAT(o.err, HasSubstr(text));
     if (c.line == Line::Target) {
