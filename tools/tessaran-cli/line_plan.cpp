@@ -133,7 +133,7 @@ std::string CheckLine(const LinePlan& plan, int& exitCode, std::vector<KeptFile>
     }
     const firmware::FirmwareDescriptor& descriptor = *known->second;
     engine::ConnectionSettings settings;
-    ApplyReleaseSettings(descriptor, settings);
+    settings.ApplyRelease(descriptor);
     for (const std::string& e : {ApplySettingOptions(t, settings), CheckModuleOptions(t, descriptor)}) {
       if (!e.empty()) {
         exitCode = kExitBadValue;

@@ -20,9 +20,6 @@ namespace {
 // A privilege "change" to this level asks for nothing and reports the level
 // the session has.
 constexpr uint8_t kPrivilegeQuery = 255;
-// The level an update needs (boot entry); below it, the target asks for the
-// level 4 password.
-constexpr uint8_t kUpdateLevel = 4;
 
 // The engine's window for a probe: status texts go to standard error, no
 // question is ever asked (the probe sends nothing that would ask one).
@@ -97,7 +94,7 @@ std::string ProbeText(const ProbeFindings& f) {
   out += "Program name:   " + (f.programName ? (f.programName->empty() ? "(none)" : *f.programName) : kNoAnswer) + "\n";
   if (f.openLevel) {
     out += std::string("Password:       ") +
-           (*f.openLevel >= kUpdateLevel ? "not needed"
+           (*f.openLevel >= engine::kUpdatePrivilegeLevel ? "not needed"
                                          : "level 4 password needed (level " + std::to_string(*f.openLevel) +
                                                " without one); give it with --password-file") +
            "\n";
@@ -119,7 +116,7 @@ std::string ProbeJson(const ProbeFindings& f) {
   if (f.cpuState) o.Add("cpuStateName", engine::CpuStateName(*f.cpuState));
   if (f.programName) o.Add("programName", *f.programName);
   o.Add("openLevel", Number(f.openLevel));
-  if (f.openLevel) o.Add("passwordNeeded", *f.openLevel < kUpdateLevel);
+  if (f.openLevel) o.Add("passwordNeeded", *f.openLevel < engine::kUpdatePrivilegeLevel);
   return o.Text();
 }
 
@@ -133,7 +130,7 @@ int RunProbe(const Options& o) {
     }
   }
   engine::ConnectionSettings settings;
-  ApplyReleaseSettings(descriptor, settings);
+  settings.ApplyRelease(descriptor);
   if (const std::string e = ApplySettingOptions(o, settings); !e.empty()) {
     std::fprintf(stderr, "%s\n", e.c_str());
     return kExitBadValue;

@@ -225,11 +225,6 @@ const engine::ZvpApi& LinkFunctions(const Options& o) {
   return o.traceFile.empty() ? engine::RealZvpApi() : TracedZvpApi();
 }
 
-void ApplyReleaseSettings(const firmware::FirmwareDescriptor& d, engine::ConnectionSettings& settings) {
-  settings.ApplyDescriptor(d.ConnectBaudFixed ? d.ConnectBaud : 0, d.MaxBaud, d.FlashEraseTimeout,
-                           d.CksumVerTimeout);
-}
-
 int RunUpdate(const Options& o) {
   firmware::FirmwareDescriptor descriptor;
   const ReleaseCheck check = LoadRelease(o.datPath, o.emfDir, descriptor);
@@ -238,7 +233,7 @@ int RunUpdate(const Options& o) {
     return kExitBadRelease;
   }
   engine::ConnectionSettings settings;
-  ApplyReleaseSettings(descriptor, settings);
+  settings.ApplyRelease(descriptor);
   for (const std::string& e : {ApplySettingOptions(o, settings), CheckModuleOptions(o, descriptor)}) {
     if (!e.empty()) {
       std::fprintf(stderr, "%s\n", e.c_str());

@@ -12,9 +12,6 @@
 
 namespace cli {
 
-// The connection settings a release gives: its connect baud (when fixed),
-// its maximum baud and its time-outs.
-void ApplyReleaseSettings(const firmware::FirmwareDescriptor& descriptor, engine::ConnectionSettings& settings);
 
 // Applies the command line's settings over the values that the release
 // gives, checked as the settings dialog checks them. Empty, or the message

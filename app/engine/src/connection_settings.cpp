@@ -68,6 +68,12 @@ void ConnectionSettings::ApplyDescriptor(uint32_t connectBaud, uint32_t maxBaud,
   VerifyTimeout = DefaultVerifyTimeout;
 }
 
+void ConnectionSettings::ApplyRelease(const firmware::FirmwareDescriptor& release) {
+  ApplyDescriptor(release.ConnectBaudFixed ? static_cast<uint32_t>(release.ConnectBaud) : 0,
+                  static_cast<uint32_t>(release.MaxBaud), release.FlashEraseTimeout,
+                  release.CksumVerTimeout);
+}
+
 int32_t ConnectionSettings::GetTimeoutMs(int32_t index, int32_t ezomfTimeoutSeconds) const {
   switch (index) {
     case kTimeoutZvpT1: return ZvpT1;

@@ -26,7 +26,6 @@ constexpr uint8_t kAnyStateFamilyMajor = 12;
 constexpr uint8_t kFamilyHrv42x = 0x18;
 constexpr uint8_t kFamilyHrv41x = 0x5C;
 
-constexpr uint8_t kPrivilegeLevelForUpdate = 4;
 constexpr uint8_t kPlcStateStopNoIo = 2;
 constexpr uint8_t kFaultTable1 = 1;
 constexpr uint8_t kFaultTable2 = 2;
@@ -100,7 +99,7 @@ UpdateResult CUpdateEngine::ChangeCpuOnRequest(const std::string& message,
   }
   window_.SetBusyCursor(kCursorArrowHourglass);
   if (Logon() != ZvpResult::kSuccess) return UpdateResult::kLogonFailed;
-  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZvpResult::kSuccess) {
+  if (ChangePrivilegeLevel(kUpdatePrivilegeLevel, nullptr) != ZvpResult::kSuccess) {
     return UpdateResult::kPrivilegeFailed;
   }
   if (const auto result = change(); result != UpdateResult::kOk) return result;

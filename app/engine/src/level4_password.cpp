@@ -6,7 +6,6 @@
 namespace engine {
 namespace {
 
-constexpr uint8_t kPasswordLevel = 4;
 // The refusal that the password can lift: "no write permitted".
 constexpr uint8_t kNoWriteMajor = 2;
 constexpr uint8_t kNoWriteMinor = 0xFD;
@@ -32,21 +31,21 @@ PasswordOutcome CUpdateEngine::AskLevel4Password() {
 }
 
 UpdateResult CUpdateEngine::SubmitLevel4Password(PasswordDialog& dialog) {
-  ForgetPassword(kPasswordLevel);
-  passwords_[kPasswordLevel] = dialog.Password();
+  ForgetPassword(kUpdatePrivilegeLevel);
+  passwords_[kUpdatePrivilegeLevel] = dialog.Password();
 
   uint8_t granted = 0;
-  const auto result = ChangePrivilegeLevel(kPasswordLevel, &granted);
+  const auto result = ChangePrivilegeLevel(kUpdatePrivilegeLevel, &granted);
   if (result != ZvpResult::kSuccess && result != ZvpResult::kErrorReply) {
-    ForgetPassword(kPasswordLevel);
+    ForgetPassword(kUpdatePrivilegeLevel);
     dialog.ShowMessageBox(
         Level4Box("Could not change privilege level.\nPlease try again ...", "Error"));
     return UpdateResult::kPrivilegeFailed;
   }
   // An error reply is a refusal, whatever its byte 27 holds.
-  if (result == ZvpResult::kSuccess && granted == kPasswordLevel) return UpdateResult::kOk;
+  if (result == ZvpResult::kSuccess && granted == kUpdatePrivilegeLevel) return UpdateResult::kOk;
 
-  ForgetPassword(kPasswordLevel);
+  ForgetPassword(kUpdatePrivilegeLevel);
   dialog.ShowMessageBox(
       Level4Box("The specified password is incorrect.\nPlease try again ...", "Incorrect password"));
   return UpdateResult::kPrivilegeFailed;

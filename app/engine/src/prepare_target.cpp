@@ -9,7 +9,6 @@ namespace {
 
 // A module without preparation needs this long before it takes boot requests.
 constexpr int32_t kSkipPreparationWaitMs = 11000;
-constexpr uint8_t kPrivilegeLevelForUpdate = 4;
 
 }  // namespace
 
@@ -26,7 +25,7 @@ UpdateResult CUpdateEngine::PrepareTarget() {
   if (ReturnProgramName() != ZvpResult::kSuccess) return UpdateResult::kProgramNameFailed;
   if (programName_[0] == '\0') return UpdateResult::kOk;  // no control program to clear
   if (Logon() != ZvpResult::kSuccess) return UpdateResult::kLogonFailed;
-  if (ChangePrivilegeLevel(kPrivilegeLevelForUpdate, nullptr) != ZvpResult::kSuccess) {
+  if (ChangePrivilegeLevel(kUpdatePrivilegeLevel, nullptr) != ZvpResult::kSuccess) {
     return UpdateResult::kPrivilegeFailed;
   }
   const auto result = ClearUserLogic();

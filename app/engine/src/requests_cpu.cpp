@@ -24,7 +24,6 @@ constexpr std::size_t kPrivilegePasswordMax = kPasswordFieldLength;
 constexpr std::size_t kServiceCodeByte = 18;
 constexpr uint8_t kPrivilegeServiceCode = 0x21;
 constexpr std::size_t kGrantedLevelByte = 27;
-constexpr uint8_t kHighestPasswordLevel = 4;
 constexpr uint8_t kLevelWithoutPassword = 255;
 
 // Logon and Logoff
@@ -56,11 +55,11 @@ constexpr std::size_t kPlcStateByte = 19;
 ZvpResult CUpdateEngine::ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel) {
   static const std::string kNoPassword;
   const std::string* password = &kNoPassword;
-  if (level <= kHighestPasswordLevel) {
+  if (level <= kUpdatePrivilegeLevel) {
     password = &passwords_[level];
   } else if (level != kLevelWithoutPassword) {
-    level = kHighestPasswordLevel;
-    password = &passwords_[kHighestPasswordLevel];
+    level = kUpdatePrivilegeLevel;
+    password = &passwords_[kUpdatePrivilegeLevel];
   }
   BeginRequest(kPrivilegeTemplate);
   requestMbox_[kPrivilegeLevelByte] = level;

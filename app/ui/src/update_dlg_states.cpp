@@ -196,10 +196,7 @@ void CUpdateDlg::FillRackSlotLists(bool indirect) {
     rackList_->setCurrentIndex(0);
     slotList_->setCurrentIndex(0);
   }
-  settings_.ApplyDescriptor(
-      descriptor_.ConnectBaudFixed ? static_cast<uint32_t>(descriptor_.ConnectBaud) : 0,
-      static_cast<uint32_t>(descriptor_.MaxBaud), descriptor_.FlashEraseTimeout,
-      descriptor_.CksumVerTimeout);
+  settings_.ApplyRelease(descriptor_);
 }
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "firmware/firmware_descriptor.h"
+
 namespace engine {
 
 // Indexes of GetTimeoutMs.
@@ -50,6 +52,10 @@ class ConnectionSettings {
   // erase and verify time-outs (seconds), as defaults and as current values.
   void ApplyDescriptor(uint32_t connectBaud, uint32_t maxBaud, int32_t eraseTimeout,
                        int32_t verifyTimeout);
+  // The same from a parsed DAT file: its fixed connect baud (or the search),
+  // maximum baud and erase and verification time-outs. Every front end
+  // takes a release's settings through this one.
+  void ApplyRelease(const firmware::FirmwareDescriptor& release);
 
   // Milliseconds for a kTimeout... index, with the release's EZOMFTimeout in
   // seconds for index 2; 0 for any other index. Saturates instead of

@@ -23,17 +23,23 @@
 #include "engine/window_services.h"
 #include "engine/zvp_api.h"
 #include "engine/zvp_result.h"
+#include "firmware/emf_format.h"
 #include "firmware/firmware_descriptor.h"
 
 namespace engine {
 
 inline constexpr std::size_t kMailboxSize = 32;
-inline constexpr std::size_t kTransferBufferSize = 32000;
+// The record and reply text buffer: as large as the largest EMF record.
+inline constexpr std::size_t kTransferBufferSize = firmware::kTransferBufferSize;
 inline constexpr uint16_t kMaxChunk = 16400;
 inline constexpr std::size_t kProgramNameSize = 20;
 inline constexpr std::size_t kTargetIdSize = 8;
 inline constexpr std::size_t kGatewayHandleSize = 4;
 inline constexpr int32_t kPrivilegeLevelCount = 5;
+// The privilege level an update needs (boot entry, clearing user logic,
+// changing the CPU state), the highest level that has a password, and the
+// level the password dialog asks for.
+inline constexpr uint8_t kUpdatePrivilegeLevel = 4;
 // Characters of a password that ChangePrivilegeLevel carries: the request's
 // password field holds no more.
 inline constexpr std::size_t kPasswordFieldLength = 7;
