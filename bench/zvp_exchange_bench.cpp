@@ -123,6 +123,56 @@ double PlainCopySeconds(zvp::testing::PtyTarget& target) {
   return seconds;
 }
 
+// Writes all n bytes to fd; false if the terminal stopped taking them.
+bool WriteAll(int fd, const uint8_t* data, std::size_t n) {
+  for (std::size_t done = 0; done < n;) {
+    ssize_t w = ::write(fd, data + done, n - done);
+    if (w <= 0) return false;
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Reads exactly n bytes from fd into in; false if the terminal gave out.
+bool ReadAll(int fd, uint8_t* in, std::size_t n) {
+  for (std::size_t got = 0; got < n;) {
+    ssize_t r = ::read(fd, in + got, n - got);
+    if (r <= 0) return false;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// The exchange's bytes with the exchange's turns of the line, but plain
+// reads and writes and no protocol work: request frame, answer, text chunk,
+// answer, reply frame, answer, reply chunk, answer. The same target serves
+// it as the exchange. What it takes beyond the plain copy is what the eight
+// changes of direction cost on this pseudo-terminal; what the exchange takes
+// beyond it is the library's own work.
+double SameTurnsCopySeconds(zvp::testing::PtyTarget& target) {
+  int slave = ::open(target.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  const Bytes frame(40, 0x1B);
+  const Bytes chunk(kChunkField, 0x5A);
+  const Bytes ack = zvp::testing::kAck;
+  std::thread peer([&] {
+    for (int i = 0; i < kRounds; ++i) ServeOneExchange(target, frame, chunk);
+  });
+  Bytes in(kChunkField);
+  bool ok = true;
+  const auto start = Clock::now();
+  for (int i = 0; i < kRounds && ok; ++i) {
+    ok = WriteAll(slave, frame.data(), frame.size()) && ReadAll(slave, in.data(), ack.size()) &&
+         WriteAll(slave, chunk.data(), chunk.size()) && ReadAll(slave, in.data(), ack.size()) &&
+         ReadAll(slave, in.data(), frame.size()) && WriteAll(slave, ack.data(), ack.size()) &&
+         ReadAll(slave, in.data(), chunk.size()) && WriteAll(slave, ack.data(), ack.size());
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  peer.join();
+  ::close(slave);
+  if (!ok) std::fprintf(stderr, "the same-turns copy stopped short\n");
+  return seconds;
+}
+
 // One measurement of the exchange on a fresh pseudo-terminal; the call
 // counters hold its figures afterwards. Negative if the port did not open.
 double MeasureExchange() {
@@ -172,12 +222,16 @@ int main() {
   countingIo = zvp::SystemPortIo();
   countingIo.read = CountedRead;
   countingIo.write = CountedWrite;
-  double plain = 0, exchange = 0;
+  double plain = 0, turns = 0, exchange = 0;
   for (int i = 0; i < kRepeats; ++i) {
-    double p = 0;
+    double p = 0, t = 0;
     {
       zvp::testing::PtyTarget target(kPort);
       p = PlainCopySeconds(target);
+    }
+    {
+      zvp::testing::PtyTarget target(kPort);
+      t = SameTurnsCopySeconds(target);
     }
     const double e = MeasureExchange();
     if (e < 0) {
@@ -185,6 +239,7 @@ int main() {
       return 1;
     }
     plain = i == 0 ? p : std::min(plain, p);
+    turns = i == 0 ? t : std::min(turns, t);
     exchange = i == 0 ? e : std::min(exchange, e);
   }
 
@@ -195,6 +250,11 @@ int main() {
   std::printf("  plain copy:       %8.1f MB/s\n", megabytes / plain);
   std::printf("  mailbox exchange: %8.1f MB/s (%.0f %% of the plain copy; goal: at least 70 %%)\n",
               megabytes / exchange, 100.0 * plain / exchange);
+  std::printf("  same bytes and turns, plain reads and writes: %8.1f MB/s (%.0f %% of the plain copy)\n",
+              megabytes / turns, 100.0 * plain / turns);
+  std::printf("  mailbox exchange against the same-turns copy: %.0f %%\n", 100.0 * turns / exchange);
+  // Six more changes of direction than the plain copy's two.
+  std::printf("  cost of one change of direction: %.1f us\n", (turns - plain) / kRounds / 6 * 1e6);
   std::printf("  read calls per chunk:  %.1f\n", readCalls.load() / chunks);
   std::printf("  write calls per chunk: %.1f\n", writeCalls.load() / chunks);
   return 0;

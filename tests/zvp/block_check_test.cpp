@@ -1,6 +1,8 @@
 // The block check and the mailbox templates.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "bcc.h"
 #include "target_frames.h"
 #include "zvp.h"
@@ -27,6 +29,39 @@ TEST(BlockCheck, ChainsAcrossPieces) {
   const uint8_t a = BlockCheck(whole.data(), 2);
   const uint8_t b = BlockCheck(whole.data() + 2, 5, a);
   EXPECT_EQ(BlockCheck(whole.data() + 7, 5, b), BlockCheck(whole.data(), whole.size()));
+}
+
+// The check as defined, one byte at a time.
+uint8_t DefinedCheck(const uint8_t* data, std::size_t size, uint8_t v) {
+  for (std::size_t i = 0; i < size; ++i) {
+    v = static_cast<uint8_t>(v ^ data[i]);
+    v = static_cast<uint8_t>((v << 1) | (v >> 7));
+  }
+  return v;
+}
+
+TEST(BlockCheck, WordWiseEqualsTheDefinitionAtEveryLengthAndAlignment) {
+  std::mt19937 random(20240611);
+  Bytes data(16400 + 16);
+  for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t size = 0; size <= 80; ++size) {
+      for (uint8_t start : {0x00, 0x01, 0x80, 0xA5, 0xFF}) {
+        ASSERT_EQ(BlockCheck(data.data() + offset, size, start),
+                  DefinedCheck(data.data() + offset, size, start))
+            << "offset " << offset << ", size " << size << ", start " << int{start};
+      }
+    }
+  }
+  for (std::size_t size : {16400u, 16401u, 16407u, 16408u}) {
+    EXPECT_EQ(BlockCheck(data.data() + 3, size), DefinedCheck(data.data() + 3, size, 0)) << size;
+  }
+  // A single set bit in each position of a word shows each column's rotation.
+  for (std::size_t bit = 0; bit < 64; ++bit) {
+    uint8_t word[8] = {};
+    word[bit / 8] = static_cast<uint8_t>(1u << (bit % 8));
+    EXPECT_EQ(BlockCheck(word, sizeof word, 0x3C), DefinedCheck(word, sizeof word, 0x3C)) << bit;
+  }
 }
 
 TEST(BlockCheck, CheckTextIsUpperCaseHex) {

@@ -43,17 +43,65 @@ TEST(LinePacerTest, BytesTakeTheirWireTimeOneAfterAnother) {
   EXPECT_EQ(pacer.WireNs(8), 10 * kMs);    // 12 bits with parity and two stop bits
 
   pacer.SetLine({9600, Parity::kNone, 1});
-  // 96 bytes from the PC hold the line for 100 ms; the target's answer of
-  // 48 bytes, asked for at once, crosses after them.
-  pacer.Received(96);
+  // 96 bytes from the PC, read at 1000 ms, hold the line for 100 ms; the
+  // target's answer of 48 bytes, asked for at once, crosses after them.
+  pacer.Received(96, 1000 * kMs);
   EXPECT_EQ(pacer.SendDeadline(48), 1150 * kMs);
   // Work asked for while the line is busy starts when it is free.
   EXPECT_EQ(pacer.AfterLine(20), 1170 * kMs);
-  // Later, on an idle line, everything counts from now.
+  // The next bytes follow the work.
+  EXPECT_EQ(pacer.SendDeadline(48), 1220 * kMs);
+  // The PC's bytes read later start a new turn at the moment they came.
+  pacer.Received(96, 2000 * kMs);
+  EXPECT_EQ(pacer.SendDeadline(96), 2200 * kMs);
+  // Bytes the PC sends while the line is still busy queue behind it.
+  pacer.Received(96, 2150 * kMs);
+  EXPECT_EQ(pacer.SendDeadline(0), 2300 * kMs);
+}
+
+TEST(LinePacerTest, ALateWakeUpDoesNotDelayTheTargetsNextBytes) {
+  FakeClock clock;
+  clock.reads = {0};
+  LinePacer pacer(clock);
+  pacer.SetLine({9600, Parity::kNone, 1});  // 96 bytes take 100 ms
+  pacer.Received(96, 1000 * kMs);
+  EXPECT_EQ(pacer.SendDeadline(96), 1200 * kMs);
+  // The target wakes 3 ms after that moment to write the answer, and asks
+  // for its next frame: it starts when the answer has crossed, not 3 ms
+  // later, and so does work that follows.
+  clock.reads = {1203 * kMs};
+  EXPECT_EQ(pacer.SendDeadline(96), 1300 * kMs);
+  clock.reads = {1304 * kMs};
+  EXPECT_EQ(pacer.AfterLine(10), 1310 * kMs);
+  clock.reads = {1312 * kMs};
+  EXPECT_EQ(pacer.SendDeadline(96), 1410 * kMs);
+}
+
+TEST(LinePacerTest, AfterWaitingForThePcInVainTheClockStartsFromNow) {
+  FakeClock clock;
+  clock.reads = {0};
+  LinePacer pacer(clock);
+  pacer.SetLine({9600, Parity::kNone, 1});
+  pacer.Received(96, 1000 * kMs);
+  EXPECT_EQ(pacer.SendDeadline(48), 1150 * kMs);
+  // Nothing came back; later, on an idle line, everything counts from now.
+  pacer.EndTurn();
   clock.reads = {2000 * kMs};
   EXPECT_EQ(pacer.SendDeadline(96), 2100 * kMs);
+  pacer.EndTurn();
   clock.reads = {3000 * kMs};
   EXPECT_EQ(pacer.AfterLine(5), 3005 * kMs);
+  // Work cut short is not waited for by the next turn.
+  pacer.Received(0, 3500 * kMs);
+  EXPECT_EQ(pacer.AfterLine(5000), 8500 * kMs);
+  pacer.EndTurn();
+  pacer.Received(96, 3600 * kMs);
+  EXPECT_EQ(pacer.SendDeadline(0), 3700 * kMs);
+  // Never before the line is free, in a turn or not.
+  pacer.Received(96, 4000 * kMs);
+  pacer.EndTurn();
+  clock.reads = {4050 * kMs};
+  EXPECT_EQ(pacer.SendDeadline(96), 4200 * kMs);
 }
 
 TEST(LinePacerTest, WaitsEndAtTheAbsoluteDeadlineEvenWhenItPassesMeanwhile) {

@@ -52,14 +52,26 @@ int64_t LinePacer::WireNs(std::size_t n) const {
 
 int64_t LinePacer::FreeFrom() const { return std::max(clock_.NowNs(), lineFreeNs_); }
 
-void LinePacer::Received(std::size_t n) { lineFreeNs_ = FreeFrom() + WireNs(n); }
+int64_t LinePacer::NextStart() const {
+  return inTurn_ ? std::max(lineFreeNs_, readyNs_) : FreeFrom();
+}
+
+void LinePacer::Received(std::size_t n, int64_t atNs) {
+  lineFreeNs_ = std::max(atNs, lineFreeNs_) + WireNs(n);
+  inTurn_ = true;
+}
 
 int64_t LinePacer::SendDeadline(std::size_t n) {
-  lineFreeNs_ = FreeFrom() + WireNs(n);
+  lineFreeNs_ = NextStart() + WireNs(n);
+  inTurn_ = true;
   return lineFreeNs_;
 }
 
-int64_t LinePacer::AfterLine(int ms) const { return FreeFrom() + static_cast<int64_t>(ms) * kNsPerMs; }
+int64_t LinePacer::AfterLine(int ms) {
+  readyNs_ = NextStart() + static_cast<int64_t>(ms) * kNsPerMs;
+  inTurn_ = true;
+  return readyNs_;
+}
 
 bool WaitUntil(PaceClock& clock, int64_t deadlineNs, const std::function<bool(int ms)>& watch) {
   for (;;) {

@@ -30,6 +30,13 @@ void UseFinestTimerSlack();
 // Start bit, eight data bits, the parity bit unless none, the stop bits.
 int BitsPerByte(const LineSettings& s);
 
+// The target's actions in one turn (from the PC's bytes to the target's
+// last answer) follow one another on the line clock, as on a real line,
+// where the target's answer starts the moment the PC's bytes have crossed
+// and its next frame the moment the answer has: a wake-up that comes late
+// delays that one write, never the moments of the next ones. Only the PC's
+// bytes, and a turn that ended in waiting for the PC, set the clock to the
+// real moment again.
 class LinePacer {
  public:
   explicit LinePacer(PaceClock& clock) : clock_(clock) {}
@@ -37,22 +44,35 @@ class LinePacer {
   void SetLine(const LineSettings& line) { line_ = line; }
   // Wire time of n bytes at the current settings.
   int64_t WireNs(std::size_t n) const;
-  // The PC's n bytes have just been read: they hold the line from now, or
-  // from when it is free, for their wire time.
-  void Received(std::size_t n);
+  // The PC's n bytes, read at atNs: they hold the line from then, or from
+  // when it is free, for their wire time. They start the target's turn.
+  void Received(std::size_t n, int64_t atNs);
   // The target is to send n bytes: the moment they have crossed the line,
-  // which then stays busy until that moment.
+  // which then stays busy until that moment. In a turn they follow the
+  // target's previous action; otherwise they start now or when the line is
+  // free, whichever is later.
   int64_t SendDeadline(std::size_t n);
-  // The moment ms from now, or from when the line is free if that is later:
-  // work on a request starts once the request has crossed.
-  int64_t AfterLine(int ms) const;
+  // The target works ms (on a request that has crossed the line): the
+  // moment it is done, from which its next bytes start.
+  int64_t AfterLine(int ms);
+  // The target waited for the PC and nothing came, or its wait was cut
+  // short: its next action counts from the real moment again, and work it
+  // had begun is dropped.
+  void EndTurn() {
+    inTurn_ = false;
+    readyNs_ = 0;
+  }
 
  private:
   int64_t FreeFrom() const;
+  // Where the target's next action starts.
+  int64_t NextStart() const;
 
   PaceClock& clock_;
   LineSettings line_;
   int64_t lineFreeNs_ = 0;
+  int64_t readyNs_ = 0;  // end of the target's work in this turn
+  bool inTurn_ = false;
 };
 
 // Waits until deadlineNs. A wait longer than a short last slice is spent in

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -68,6 +69,8 @@ bool WireIo::StopGraceOver() {
 IoStatus WireIo::TakeFromLine() {
   uint8_t buffer[1 + kReadChunk];
   ssize_t got = ::read(line_->Master(), buffer, sizeof buffer);
+  // The moment the bytes came, before the checks below take their time.
+  const int64_t readAt = pacing_ ? clock_.NowNs() : 0;
   if (got < 0 && errno != EAGAIN && errno != EINTR) {
     return Pause(kErrorBackoffMs) == IoStatus::kStopped ? IoStatus::kStopped : IoStatus::kTimedOut;
   }
@@ -89,14 +92,17 @@ IoStatus WireIo::TakeFromLine() {
   }
   input_.insert(input_.end(), data, data + count);
   // Taken at once; the target's next bytes wait until these have crossed.
-  if (pacing_) pacer_.Received(count);
+  if (pacing_) pacer_.Received(count, readAt);
   return IoStatus::kOk;
 }
 
 IoStatus WireIo::PeekByte(uint8_t& b, int timeoutMs) {
   if (input_.empty()) {
     IoStatus s = Fill(timeoutMs);
-    if (s != IoStatus::kOk) return s;
+    if (s != IoStatus::kOk) {
+      pacer_.EndTurn();
+      return s;
+    }
   }
   b = input_.front();
   return IoStatus::kOk;
@@ -109,12 +115,18 @@ IoStatus WireIo::ReadByte(uint8_t& b, int timeoutMs) {
 }
 
 IoStatus WireIo::ReadExact(uint8_t* out, std::size_t n, int firstMs, int gapMs) {
-  for (std::size_t i = 0; i < n; ++i) {
-    IoStatus s = ReadByte(out[i], i == 0 ? firstMs : gapMs);
+  // What has come is taken at once; only a wait for more has a time limit.
+  for (std::size_t i = 0; i < n;) {
+    uint8_t first = 0;
+    IoStatus s = PeekByte(first, i == 0 ? firstMs : gapMs);
     if (s != IoStatus::kOk) {
       Unread(out, i);  // a partial frame is not lost for the caller's resync
       return s;
     }
+    const std::size_t take = std::min(n - i, input_.size());
+    std::copy_n(input_.begin(), take, out + i);
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(take));
+    i += take;
   }
   return IoStatus::kOk;
 }
@@ -152,6 +164,7 @@ IoStatus WireIo::Sleep(int ms) {
 IoStatus WireIo::WaitLine(int64_t deadlineNs) {
   IoStatus status = IoStatus::kOk;
   WaitUntil(clock_, deadlineNs, [&](int ms) { return Watch(ms, status); });
+  if (status != IoStatus::kOk) pacer_.EndTurn();
   return status;
 }
 
