@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/baud_table.h"
+#include "firmware/ascii_compare.h"
 #include "engine/update_engine.h"
 #include "engine/update_result.h"
 #include "zvp.h"
@@ -17,16 +18,7 @@ constexpr uint8_t kRenamedTypeMinor = 0x25;
 constexpr const char* kReportedType = "47QMX619";
 constexpr const char* kActualType = "47QMX618";
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+using firmware::EqualsIgnoreCase;
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "firmware/ascii_compare.h"
+
 namespace firmware {
 
 bool IsSpace(char c);   // space, tab, LF, VT, FF, CR
@@ -15,7 +17,6 @@ bool IsAlnum(char c);   // ASCII letters and digits
 bool IsPunct(char c);   // printable, neither space nor letter nor digit
 
 char FoldCase(char c);  // ASCII upper case to lower case
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 
 // Reads a decimal number from the start of `text` like "%d": optional white

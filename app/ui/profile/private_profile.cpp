@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+#include "firmware/ascii_compare.h"
+
 namespace ui {
 namespace {
 
@@ -25,16 +27,7 @@ std::string Trim(const std::string& s) {
   return s.substr(first, s.find_last_not_of(space) - first + 1);
 }
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+using firmware::EqualsIgnoreCase;
 
 // Far above what the program writes, small enough that a huge file cannot
 // fill the memory.

@@ -27,16 +27,6 @@ std::vector<std::string_view> Words(std::string_view s) {
   return words;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::optional<int64_t> Number(std::string_view word, int64_t min, int64_t max) {
   int base = 10;

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "firmware/ascii_compare.h"
+
 namespace zvpsim::text {
 
 std::string_view Trim(std::string_view s);
 std::vector<std::string_view> Words(std::string_view s);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+using firmware::EqualsIgnoreCase;
 
 // Decimal, or hexadecimal with 0x; the whole word, within [min, max].
 std::optional<int64_t> Number(std::string_view word, int64_t min, int64_t max);
