@@ -26,4 +26,16 @@ std::string SimSession::Start(const zvpsim::Scenario& scenario) {
   return sim_->Start(port_, &error) == 0 ? std::string() : error;
 }
 
+zvpsim::Scenario RefusedEraseScenario() {
+  zvpsim::Scenario s;
+  zvpsim::Fault f;
+  f.kind = zvpsim::FaultKind::kErrorReply;
+  f.request = zvpsim::Request::kStoreRecord;
+  f.record = 1;
+  f.major = 19;
+  f.minor = 0xFE;
+  s.faults.push_back(f);
+  return s;
+}
+
 }  // namespace engine_test

@@ -33,4 +33,7 @@ class SimSession {
   std::unique_ptr<zvpsim::Simulator> sim_;
 };
 
+// A target that refuses the erase (the first record) with major 19, minor 0xFE.
+zvpsim::Scenario RefusedEraseScenario();
+
 }  // namespace engine_test

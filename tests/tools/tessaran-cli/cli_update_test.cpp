@@ -30,6 +30,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using engine_test::RefusedEraseScenario;
 
 constexpr int kPort = 6;
 
@@ -59,19 +60,6 @@ bool IsUtf8(const std::string& text) {
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A target that refuses the erase (the first record) with major 19, minor 0xFE.
-zvpsim::Scenario RefusedEraseScenario() {
-  zvpsim::Scenario s;
-  zvpsim::Fault f;
-  f.kind = zvpsim::FaultKind::kErrorReply;
-  f.request = zvpsim::Request::kStoreRecord;
-  f.record = 1;
-  f.major = 19;
-  f.minor = 0xFE;
-  s.faults.push_back(f);
-  return s;
-}
 
 class CliUpdateTest : public ::testing::Test {
  protected:

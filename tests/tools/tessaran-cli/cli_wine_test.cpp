@@ -32,6 +32,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using engine_test::RefusedEraseScenario;
 
 constexpr int kPort = 9;
 constexpr int kMissingPort = 99;
@@ -116,19 +117,6 @@ ProcessOutcome RunUnderWine(const std::string& program, std::vector<std::string>
                             std::function<bool(const std::string&)> interruptWhen = {}) {
   args.insert(args.begin(), program);
   return RunCli(args, std::move(interruptWhen));
-}
-
-// A target that refuses the erase (the first record) with major 19, minor 0xFE.
-zvpsim::Scenario RefusedEraseScenario() {
-  zvpsim::Scenario s;
-  zvpsim::Fault f;
-  f.kind = zvpsim::FaultKind::kErrorReply;
-  f.request = zvpsim::Request::kStoreRecord;
-  f.record = 1;
-  f.major = 19;
-  f.minor = 0xFE;
-  s.faults.push_back(f);
-  return s;
 }
 
 class CliWineTest : public ::testing::Test {
