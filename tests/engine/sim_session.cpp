@@ -26,15 +26,19 @@ std::string SimSession::Start(const zvpsim::Scenario& scenario) {
   return sim_->Start(port_, &error) == 0 ? std::string() : error;
 }
 
-zvpsim::Scenario RefusedEraseScenario() {
-  zvpsim::Scenario s;
+zvpsim::Fault RecordError(int record, uint8_t major, uint8_t minor) {
   zvpsim::Fault f;
   f.kind = zvpsim::FaultKind::kErrorReply;
   f.request = zvpsim::Request::kStoreRecord;
-  f.record = 1;
-  f.major = 19;
-  f.minor = 0xFE;
-  s.faults.push_back(f);
+  f.record = record;
+  f.major = major;
+  f.minor = minor;
+  return f;
+}
+
+zvpsim::Scenario RefusedEraseScenario() {
+  zvpsim::Scenario s;
+  s.faults.push_back(RecordError(1, 19, 0xFE));
   return s;
 }
 

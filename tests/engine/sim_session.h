@@ -3,6 +3,7 @@
 // tests never touch the user's own port links.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,9 @@ class SimSession {
   std::unique_ptr<zvpsim::Simulator> sim_;
 };
 
+// The error answer (major, minor) to the StoreRecord of record `record`
+// (from 1: the first is the erase).
+zvpsim::Fault RecordError(int record, uint8_t major, uint8_t minor);
 // A target that refuses the erase (the first record) with major 19, minor 0xFE.
 zvpsim::Scenario RefusedEraseScenario();
 

@@ -17,6 +17,7 @@
 #include "cli_process.h"
 #include "exit_codes.h"
 #include "release_fixture.h"
+#include "sim_session.h"
 #include "zvp.h"
 #include "zvpsim/simulator.h"
 
@@ -39,15 +40,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-zvpsim::Fault RecordError(int record, uint8_t major, uint8_t minor) {
-  zvpsim::Fault f;
-  f.kind = zvpsim::FaultKind::kErrorReply;
-  f.request = zvpsim::Request::kStoreRecord;
-  f.record = record;
-  f.major = major;
-  f.minor = minor;
-  return f;
-}
+using engine_test::RecordError;
 
 // Targets on several COM ports of a private ports folder.
 class CliLineTest : public ::testing::Test {
