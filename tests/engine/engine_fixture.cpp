@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
 
-#include <cstdio>
+#include "firmware/hex_text.h"
 
 namespace engine_test {
 
@@ -13,15 +13,7 @@ Reply ControlInfo(uint8_t cpuState, uint8_t typeMajor, uint8_t typeMinor) {
   return r;
 }
 
-std::string Hex(const engine::Mailbox& mailbox) {
-  std::string out;
-  char buf[4];
-  for (std::size_t i = 0; i < mailbox.size(); ++i) {
-    std::snprintf(buf, sizeof buf, i == 0 ? "%02X" : " %02X", mailbox[i]);
-    out += buf;
-  }
-  return out;
-}
+std::string Hex(const engine::Mailbox& mailbox) { return firmware::HexDump(mailbox.data(), mailbox.size()); }
 
 EngineTest::EngineTest() {
   descriptor.Target = kTarget;

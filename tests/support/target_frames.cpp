@@ -1,9 +1,9 @@
 #include "target_frames.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "bcc.h"
+#include "firmware/hex_text.h"
 
 namespace zvp::testing {
 
@@ -26,15 +26,7 @@ Bytes FromHex(std::string_view hex) {
   return out;
 }
 
-std::string ToHex(const uint8_t* data, std::size_t size) {
-  std::string out;
-  char digits[4];
-  for (std::size_t i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", data[i]);
-    out += digits;
-  }
-  return out;
-}
+std::string ToHex(const uint8_t* data, std::size_t size) { return firmware::HexDump(data, size); }
 
 std::string ToHex(const Bytes& bytes) { return ToHex(bytes.data(), bytes.size()); }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/request_secrets.h"
+#include "firmware/hex_text.h"
 #include "zvp.h"
 
 namespace cli {
@@ -40,17 +41,6 @@ void Echo(const std::string& name) {
   if (echoFile == nullptr) return;
   std::fprintf(echoFile, "> %s\n", name.c_str());
   std::fflush(echoFile);
-}
-
-std::string Hex(const uint8_t* bytes, std::size_t size) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (i > 0) out += ' ';
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 15];
-  }
-  return out;
 }
 
 void Line(const std::string& text) {
@@ -103,9 +93,9 @@ int32_t ProcessMessage(int32_t msgType, uint8_t textType, uint8_t* request, uint
   std::snprintf(head, sizeof head, "ProcessMessage '%c' text %u bytes -> %d, major %u minor %u, %.1f ms",
                 static_cast<char>(msgType), static_cast<unsigned>(textLength), static_cast<int>(r),
                 static_cast<unsigned>(*major), static_cast<unsigned>(*minor), took);
-  std::string line = std::string(head) + "\n             request " + Hex(shown, ZVP_MAILBOX_SIZE);
+  std::string line = std::string(head) + "\n             request " + firmware::HexDump(shown, ZVP_MAILBOX_SIZE);
   if (r == ZVP_RESULT_OK || r == ZVP_RESULT_ERROR_REPLY || r == ZVP_RESULT_REJECTED) {
-    line += "\n             reply   " + Hex(reply, ZVP_MAILBOX_SIZE);
+    line += "\n             reply   " + firmware::HexDump(reply, ZVP_MAILBOX_SIZE);
     if (replyLength != nullptr && *replyLength > 0) {
       line += "\n             reply text " + std::to_string(*replyLength) + " bytes";
     }

@@ -1,5 +1,7 @@
 #include "json_object.h"
 
+#include "firmware/hex_text.h"
+
 namespace cli {
 namespace {
 
@@ -8,17 +10,6 @@ constexpr int kOneLine = -1;
 std::string Dump(const nlohmann::ordered_json& value) {
   // Bytes that are not UTF-8 become U+FFFD instead of failing the output.
   return value.dump(kOneLine, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
 }
 
 }  // namespace
@@ -71,7 +62,7 @@ JsonObject& JsonObject::Add(const std::string& key, const std::vector<std::strin
 
 JsonObject& JsonObject::AddPath(const std::string& key, const std::string& path) {
   Add(key, path);
-  if (!IsValidUtf8(path)) Add(key + "Hex", Hex(path));
+  if (!IsValidUtf8(path)) Add(key + "Hex", firmware::HexDigits(path));
   return *this;
 }
 

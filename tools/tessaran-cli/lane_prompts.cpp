@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
+#include "firmware/hex_text.h"
 #include "json_object.h"
 #include "wipe_text.h"
 
@@ -28,7 +31,8 @@ const char* AnswerWord(engine::MessageBoxAnswer answer) {
 
 // The password travels as hex: its bytes exactly, whatever they are.
 constexpr const char* kPasswordKey = "passwordHex";
-constexpr const char* kHexDigits = "0123456789abcdef";
+constexpr const char* kNullValue = "null";
+constexpr std::string_view kNoteField = ",\"note\":";
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -131,20 +135,30 @@ std::string QuestionAnswerLine(engine::MessageBoxAnswer answer, bool shown, cons
   return JsonObject().Add("answer", AnswerWord(answer)).Add("shown", shown).Add("note", note).Text() + "\n";
 }
 
+// Written by hand, not through nlohmann-json: the password's digits then
+// exist only in `hex` and `line`, each reserved at its full size first (so
+// growing leaves no copies behind), and `hex` is wiped here.
 std::string PasswordAnswerLine(const std::optional<std::string>& password, const std::string& note) {
-  std::string hex;
+  const std::string noteField = JsonString(note);
+  constexpr std::size_t kPunctuation = 16;  // braces, quotes, colons, comma, newline
+  std::string line;
+  line.reserve(std::strlen(kPasswordKey) + std::strlen(kNullValue) + kNoteField.size() + noteField.size() +
+               kPunctuation + (password ? 2 * password->size() : 0));
+  line += "{\"";
+  line += kPasswordKey;
+  line += "\":";
   if (password) {
-    // Reserved first: growing would leave copies of the bytes behind.
-    hex.reserve(2 * password->size());
-    for (const char c : *password) {
-      const auto byte = static_cast<unsigned char>(c);
-      hex += kHexDigits[byte >> 4];
-      hex += kHexDigits[byte & 0x0F];
-    }
+    std::string hex = firmware::HexDigits(*password);
+    line += '"';
+    line += hex;
+    line += '"';
+    WipeText(hex);
+  } else {
+    line += kNullValue;
   }
-  std::string line = "{\"" + std::string(kPasswordKey) + "\":" + (password ? "\"" + hex + "\"" : "null") +
-                     ",\"note\":" + JsonString(note) + "}\n";
-  WipeText(hex);
+  line += kNoteField;
+  line += noteField;
+  line += "}\n";
   return line;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/update_result.h"
 #include "exchange_trace.h"
 #include "exit_codes.h"
+#include "firmware/hex_text.h"
 #include "json_object.h"
 #include "run_port.h"
 #include "update_command.h"
@@ -47,12 +48,6 @@ class ProbeWindow : public engine::WindowServices {
   bool quiet_;
 };
 
-std::string Hex(uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
-
 std::optional<int32_t> Number(const std::optional<uint8_t>& value) {
   return value ? std::optional<int32_t>(*value) : std::nullopt;
 }
@@ -84,7 +79,7 @@ std::string ProbeText(const ProbeFindings& f) {
   out += "Target type:    " + (f.targetType ? *f.targetType : kNoAnswer) + "\n";
   out += std::string("Boot mode:      ") + (f.bootMode ? "yes (the target accepts FLASH requests)" : "no") + "\n";
   if (f.bootMode) return out;
-  out += "CPU type:       " + (f.cpuTypeMajor ? Hex(*f.cpuTypeMajor) + " " + Hex(*f.cpuTypeMinor) : kNoAnswer) + "\n";
+  out += "CPU type:       " + (f.cpuTypeMajor ? firmware::HexByte(*f.cpuTypeMajor) + " " + firmware::HexByte(*f.cpuTypeMinor) : kNoAnswer) + "\n";
   if (f.cpuState) {
     const std::string name = engine::CpuStateName(*f.cpuState);
     out += "CPU state:      " + (name.empty() ? "unnamed" : name) + " (" + std::to_string(*f.cpuState) + ")\n";

@@ -1,5 +1,7 @@
 #include "sha256.h"
 
+#include "firmware/hex_text.h"
+
 namespace cli {
 
 std::string Sha256Hex(const uint8_t* data, size_t size) {
@@ -9,14 +11,7 @@ std::string Sha256Hex(const uint8_t* data, size_t size) {
 }
 
 std::string Sha256Hex(const std::array<uint8_t, 32>& digest) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(digest.size() * 2);
-  for (uint8_t b : digest) {
-    text += kHex[b >> 4];
-    text += kHex[b & 0x0F];
-  }
-  return text;
+  return firmware::HexDigits(digest.data(), digest.size());
 }
 
 }  // namespace cli

@@ -1,9 +1,10 @@
 #include "record_scan.h"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "firmware/hex_text.h"
 
 namespace firmware {
 namespace {
@@ -43,12 +44,6 @@ RecordFault Classify(uint8_t type, uint32_t length, uint64_t offset, uint64_t fi
   if (offset + kRecordHeaderSize + length > fileSize) return RecordFault::kRunsPastEnd;
   if (number == std::numeric_limits<int32_t>::max()) return RecordFault::kTooMany;
   return RecordFault::kNone;
-}
-
-std::string Hex(uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
 }
 
 }  // namespace
@@ -130,7 +125,7 @@ void ScanChunk(RecordScan& scan, const uint8_t* chunk, uint64_t chunkOffset, siz
 
 std::string DescribeFault(const std::string& path, const RecordScan& scan, uint64_t fileSize) {
   const std::string record = "record " + std::to_string(scan.number);
-  const std::string header = " (type " + Hex(scan.type) + ", length " + std::to_string(scan.length) +
+  const std::string header = " (type " + HexByte(scan.type) + ", length " + std::to_string(scan.length) +
                              ", at byte " + std::to_string(scan.offset) + ")";
   std::string what;
   switch (scan.fault) {

@@ -5,21 +5,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "firmware/hex_text.h"
+
 namespace zvpsim {
-
-namespace {
-
-std::string Hex(const uint8_t* data, std::size_t n) {
-  std::string out;
-  char digits[4];
-  for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", data[i]);
-    out += digits;
-  }
-  return out;
-}
-
-}  // namespace
 
 TraceLog::~TraceLog() {
   if (file_ != nullptr) std::fclose(file_);
@@ -120,13 +108,13 @@ std::string TraceJson(const TraceEntry& e) {
     line["rack"] = e.rack;
     line["slot"] = e.slot;
   }
-  if (e.request != Request::kAttach && e.frameType != 0) line["mailbox"] = Hex(e.mailbox.data(), e.mailbox.size());
+  if (e.request != Request::kAttach && e.frameType != 0) line["mailbox"] = firmware::HexDump(e.mailbox.data(), e.mailbox.size());
   line["text_length"] = e.text.size();
   if (e.record > 0) line["record"] = e.record;
   if (e.byteCount > 0) line["bytes"] = e.byteCount;
   line["answer"] = e.answer;
   if (e.replyMailbox != std::array<uint8_t, 32>{}) {
-    line["reply_mailbox"] = Hex(e.replyMailbox.data(), e.replyMailbox.size());
+    line["reply_mailbox"] = firmware::HexDump(e.replyMailbox.data(), e.replyMailbox.size());
     line["reply_text_length"] = e.replyText.size();
   }
   if (e.answer == "error") {
