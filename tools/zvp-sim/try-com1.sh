@@ -1,12 +1,13 @@
 #!/bin/sh
-# Starts zvp-sim on COM1 of a private ports folder, runs libzvp's exchanges
-# against it with zvp-sim-probe, stops it and checks that the link is gone.
+# Starts zvp-sim on COM1 of a private ports folder, asks it what it is with
+# `tessaran-cli probe` (attach and three requests through libzvp, nothing
+# changed on the target), stops it and checks that the link is gone.
 # usage: tools/zvp-sim/try-com1.sh [BUILD_DIR]      (default: build)
 set -eu
 
 build=${1:-build}
 sim=$build/tools/zvp-sim/zvp-sim
-probe=$build/tools/zvp-sim/zvp-sim-probe
+cli=$build/tools/tessaran-cli/tessaran-cli
 
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
@@ -31,8 +32,10 @@ until [ -L "$link" ]; do
 done
 echo "COM1 -> $(cat "$XDG_CONFIG_HOME/device")"
 
-"$probe" --port 1 | tee "$XDG_CONFIG_HOME/probe.txt"
-grep -q 'ReturnTargetType: "DEMO-CPU"' "$XDG_CONFIG_HOME/probe.txt"
+"$cli" probe --port 1 | tee "$XDG_CONFIG_HOME/probe.txt"
+grep -q '^Target type: *DEMO-CPU$' "$XDG_CONFIG_HOME/probe.txt"
+grep -q '^CPU type: *0x10 0x25$' "$XDG_CONFIG_HOME/probe.txt"
+grep -q '^Program name: *DEMO-LOGIC$' "$XDG_CONFIG_HOME/probe.txt"
 
 kill -TERM "$pid"
 wait "$pid"
