@@ -35,6 +35,7 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 
 add_subdirectory(zvp)
 add_subdirectory(app/firmware)
+add_subdirectory(app/account)
 add_subdirectory(app/engine)
 add_subdirectory(app/serial)
 add_subdirectory(app/ui/profile)

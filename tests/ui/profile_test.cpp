@@ -78,7 +78,6 @@ TEST_F(ProfileTest, SectionNameFallsBackWhenTheUserNameDoesNotFit) {
   EXPECT_EQ(GetProfileUser(profile, longest), longest);
   EXPECT_EQ(GetProfileUser(profile, std::string(64, 'u')), "ZIR_DefaultUser");
   EXPECT_EQ(GetProfileUser(profile, ""), "ZIR_DefaultUser");
-  EXPECT_FALSE(CurrentUserName().empty());
 }
 
 TEST_F(ProfileTest, SavedSettingsComeBackAndOtherUsersStay) {

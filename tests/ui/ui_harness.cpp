@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
+#include "account/user_name.h"
 #include "help_viewer.h"
 #include "private_profile.h"
 #include "release_writer.h"
@@ -58,12 +59,12 @@ std::string Sandbox::MakeDir(const std::string& name) const {
 
 std::string Sandbox::UserSection() const {
   ui::PrivateProfile profile(ProfilePath());
-  return ui::GetProfileUser(profile, ui::CurrentUserName());
+  return ui::GetProfileUser(profile, account::CurrentUserName());
 }
 
 void Sandbox::SaveUser(const ui::UserSettings& settings) const {
   ui::PrivateProfile profile(ProfilePath());
-  const std::string section = ui::GetProfileUser(profile, ui::CurrentUserName());
+  const std::string section = ui::GetProfileUser(profile, account::CurrentUserName());
   ui::SaveUserSettings(profile, section, settings);
 }
 

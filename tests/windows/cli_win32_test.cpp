@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "account/user_name.h"
 #include "cli_options.h"
 #include "exit_codes.h"
 #include "output_files.h"
@@ -128,7 +129,7 @@ TEST(ProfileWin32, InTheApplicationDataFolderAndNamedAfterTheLogon) {
   zvp::testing::SetEnv("APPDATA", saved);
   char user[MAX_PATH] = "";
   ASSERT_NE(::GetEnvironmentVariableA("USERNAME", user, MAX_PATH), 0u);
-  EXPECT_EQ(ui::CurrentUserName(), user);
+  EXPECT_EQ(account::CurrentUserName(), user);
 }
 
 }  // namespace

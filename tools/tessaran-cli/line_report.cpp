@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "user_profile.h"
+#include "account/user_name.h"
 
 namespace cli {
 namespace {
@@ -73,7 +73,7 @@ JsonObject LineSummaryJson(const std::vector<TargetBoard>& boards, const LineSum
 bool WriteLineSummary(const std::string& folder, const std::vector<TargetBoard>& boards,
                       const LineSummary& summary, const LineTimes& times) {
   JsonObject o;
-  o.Add("start", times.start).Add("end", times.end).Add("user", ui::CurrentUserName());
+  o.Add("start", times.start).Add("end", times.end).Add("user", account::CurrentUserName());
   AddSummaryFields(o, boards, summary);
   return ReplaceFile(InFolder(folder, kSummaryFileName), o.Text() + "\n");
 }

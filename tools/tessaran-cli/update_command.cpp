@@ -9,6 +9,7 @@
 
 #include "check_command.h"
 #include "cli_window.h"
+#include "account/user_name.h"
 #include "engine/result_texts.h"
 #include "engine/setting_ranges.h"
 #include "engine/update_result.h"
@@ -25,7 +26,6 @@
 #include "run_view.h"
 #include "serve_worker.h"
 #include "terminal_prompts.h"
-#include "user_profile.h"
 #include "wipe_text.h"
 
 namespace cli {
@@ -54,7 +54,7 @@ std::string CheckBaud(const char* option, const std::string& text, uint32_t maxB
 RunRecord StartRecord(const RunPort& port, const Options& o, const firmware::FirmwareDescriptor& d) {
   RunRecord r;
   r.startTime = UtcNow();
-  r.user = ui::CurrentUserName();
+  r.user = account::CurrentUserName();
   r.port = port.Number();
   r.portName = port.Label();
   r.rack = o.rack.value_or(0);

@@ -1,8 +1,4 @@
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <vector>
 
 #include "user_profile.h"
 
@@ -19,18 +15,6 @@ std::string ProfileFilePath(const std::string& programBaseName) {
     home = ".";
   }
   return home + "/" + programBaseName + ".INI";
-}
-
-std::string CurrentUserName() {
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-      found == nullptr || found->pw_name == nullptr) {
-    return {};
-  }
-  return found->pw_name;
 }
 
 }  // namespace ui

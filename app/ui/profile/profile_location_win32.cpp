@@ -1,5 +1,5 @@
 // The profile in the user's application data folder (%APPDATA%), which
-// roams with the user's account; the user's logon name.
+// roams with the user's account.
 #include <windows.h>
 
 #include "user_profile.h"
@@ -26,15 +26,6 @@ std::string ProfileFilePath(const std::string& programBaseName) {
   std::string folder = Environment(kAppDataVariable);
   if (!IsAbsolute(folder)) folder = ".";
   return folder + "\\" + programBaseName + ".INI";
-}
-
-std::string CurrentUserName() {
-  // The longest user name Windows allows, and its terminator.
-  constexpr DWORD kUserNameCapacity = 257;
-  char name[kUserNameCapacity];
-  DWORD length = kUserNameCapacity;
-  if (!::GetUserNameA(name, &length) || length == 0) return {};
-  return std::string(name, length - 1);  // the count includes the terminator
 }
 
 }  // namespace ui

@@ -32,10 +32,6 @@ inline constexpr size_t kUserSectionCapacity = 64;
 // Windows %APPDATA%\<program base name>.INI.
 std::string ProfileFilePath(const std::string& programBaseName);
 
-// The current user's name from the password database; empty when it cannot
-// be obtained. On Windows the logon name.
-std::string CurrentUserName();
-
 // The section name for `userName` (empty, or too long for the 64-character
 // buffer: "ZIR_DefaultUser"), after applying the version stamp: a file whose
 // version is not 3 is deleted and a new one stamped.

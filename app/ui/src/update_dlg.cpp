@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "about_dlg.h"
+#include "account/user_name.h"
 #include "app_resources.h"
 #include "artwork.h"
 #include "clickable_picture.h"
@@ -57,7 +58,7 @@ CUpdateDlg::CUpdateDlg(const AppResources& resources, QWidget* parent)
       workDir_(WorkingDirectory()),
       engine_(*this, descriptor_, settings_),
       profile_(ProfileFilePath(ProgramBaseName())),
-      userSection_(GetProfileUser(profile_, CurrentUserName())) {
+      userSection_(GetProfileUser(profile_, account::CurrentUserName())) {
   // The program's own window: a title bar with the window menu, minimise and
   // close, and a fixed frame.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
