@@ -1,7 +1,5 @@
 // Each fault switch of a mailbox exchange, as libzvp sees it, and how the
 // switches count occurrences and records.
-#include <unistd.h>
-
 #include "sim_fixture.h"
 
 namespace zvpsim::testing {
@@ -23,20 +21,19 @@ TEST_F(SimTest, EachFaultAsThePcSeesIt) {
     bool store;  // a StoreRecord in chunks of 20 bytes, else ReturnControlInfo
     int32_t result;
     uint8_t major, minor;
-    int settleMs;  // lets a late reply pass before the line is reopened
   } cases[] = {
-      {"ReturnControlInfo silence", false, 3, 0, 0, 0},
-      {"ReturnControlInfo nak", false, 1, 0, 0, 0},
-      {"ReturnControlInfo no_reply", false, 3, 0, 0, 0},
-      {"ReturnControlInfo bad_check", false, 3, 0, 0, 0},
-      {"ReturnControlInfo noise 3", false, 3, 0, 0, 0},
-      {"ReturnControlInfo error 5 0x8F", false, 2, 5, 0x8F, 0},
-      {"ReturnControlInfo busy 1 0xFB", false, 2, 7, 0xFB, 0},
-      {"ReturnControlInfo reject", false, 4, 0, 0, 0},
-      {"ReturnControlInfo delay 800", false, 3, 0, 0, 600},
-      {"record 2 nak_chunk 2", true, 1, 0, 0, 0},
-      {"record 2 silence", true, 3, 0, 0, 0},
-      {"record 2 error 19 0xFF", true, 2, 19, 0xFF, 0},
+      {"ReturnControlInfo silence", false, 3, 0, 0},
+      {"ReturnControlInfo nak", false, 1, 0, 0},
+      {"ReturnControlInfo no_reply", false, 3, 0, 0},
+      {"ReturnControlInfo bad_check", false, 3, 0, 0},
+      {"ReturnControlInfo noise 3", false, 3, 0, 0},
+      {"ReturnControlInfo error 5 0x8F", false, 2, 5, 0x8F},
+      {"ReturnControlInfo busy 1 0xFB", false, 2, 7, 0xFB},
+      {"ReturnControlInfo reject", false, 4, 0, 0},
+      {"ReturnControlInfo delay 800", false, 3, 0, 0},
+      {"record 2 nak_chunk 2", true, 1, 0, 0},
+      {"record 2 silence", true, 3, 0, 0},
+      {"record 2 error 19 0xFF", true, 2, 19, 0xFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -45,12 +42,15 @@ TEST_F(SimTest, EachFaultAsThePcSeesIt) {
     ASSERT_EQ(Attach(), 0);
     auto run = [&] { return c.store ? Store(record, 20) : Exchange('M', Request(4)); };
     if (c.store) EnterBootAndErase();
+    const std::size_t tracedBefore = sim_->TraceCount();
     Reply r = run();
     EXPECT_EQ(r.result, c.result);
     EXPECT_EQ(r.major, c.major);
     EXPECT_EQ(r.minor, c.minor);
+    // The target is done with the faulted exchange (a late reply sent and
+    // its acknowledgement given up) before the line is reopened.
+    ASSERT_TRUE(sim_->WaitForTrace(tracedBefore + 1, kExchangeMs));
     // The fault hits once: after a fresh open the same request goes through.
-    ::usleep(static_cast<useconds_t>(c.settleMs) * 1000);
     Close();
     ASSERT_EQ(Open(), 0);
     EXPECT_EQ(run().result, 0);
