@@ -19,31 +19,7 @@ constexpr int64_t kMaxDatLines = 4096;
 }  // namespace
 
 void FirmwareDescriptor::Reset() {
-  IsValid = false;
-  EmfsValid = false;
-  NewlyLoaded = true;
-  EmfFiles.clear();
-  DATPath.clear();
-  EMFDir.clear();
-  BuildID.clear();
-  Target.clear();
-  NumEmfs = 0;
-  CanChangeBaud = false;
-  ClearUserLogic = false;
-  IndirectUpgrade = false;
-  UseRetControlInfo = true;
-  CompletionMsg.clear();
-  MaxRacks = 8;
-  MaxSlots = 10;
-  ConnectBaudFixed = false;
-  ConnectBaud = 19200;
-  MaxBaud = 19200;
-  TotalRecords = 0;
-  TotalBytes = 0;
-  CksumVerTimeout = 60;
-  FlashEraseTimeout = 60;
-  EZOMFTimeout = 15;
-  SkipPreparation = false;
+  static_cast<DescriptorFields&>(*this) = DescriptorFields{};
 }
 
 int32_t FirmwareDescriptor::Parse(const std::string& path) {

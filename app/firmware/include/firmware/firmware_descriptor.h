@@ -11,28 +11,9 @@
 
 namespace firmware {
 
-class FirmwareDescriptor {
- public:
-  FirmwareDescriptor() = default;
-  FirmwareDescriptor(const FirmwareDescriptor&) = delete;
-  FirmwareDescriptor& operator=(const FirmwareDescriptor&) = delete;
-
-  // Gives every field its reset value and destroys every EmfFile.
-  void Reset();
-
-  // Resets, then reads the DAT file at `path`. 0 (IsValid set, DATPath =
-  // path) or -1.
-  int32_t Parse(const std::string& path);
-
-  // Checks every EMF entry in `directory`. 0 when all are usable or the
-  // descriptor is not valid; else the first failing entry's result (-1, -2).
-  // `detail`, when given, gets one line naming the failing file and what is
-  // wrong with it, for showing beside the standard text ("" on success).
-  int32_t CheckEmfFiles(const std::string& directory, std::string* detail = nullptr);
-
-  // EMF entry at `index` (EMF number - 1), or null when there is none.
-  EmfFile* EmfAt(int32_t index) const;
-
+// The descriptor's fields with their reset values, written once: Reset
+// assigns a fresh set.
+struct DescriptorFields {
   bool IsValid = false;
   bool EmfsValid = false;
   bool NewlyLoaded = true;
@@ -60,6 +41,29 @@ class FirmwareDescriptor {
   int32_t FlashEraseTimeout = 60;
   int32_t EZOMFTimeout = 15;
   bool SkipPreparation = false;
+};
+
+class FirmwareDescriptor : public DescriptorFields {
+ public:
+  FirmwareDescriptor() = default;
+  FirmwareDescriptor(const FirmwareDescriptor&) = delete;
+  FirmwareDescriptor& operator=(const FirmwareDescriptor&) = delete;
+
+  // Gives every field its reset value and destroys every EmfFile.
+  void Reset();
+
+  // Resets, then reads the DAT file at `path`. 0 (IsValid set, DATPath =
+  // path) or -1.
+  int32_t Parse(const std::string& path);
+
+  // Checks every EMF entry in `directory`. 0 when all are usable or the
+  // descriptor is not valid; else the first failing entry's result (-1, -2).
+  // `detail`, when given, gets one line naming the failing file and what is
+  // wrong with it, for showing beside the standard text ("" on success).
+  int32_t CheckEmfFiles(const std::string& directory, std::string* detail = nullptr);
+
+  // EMF entry at `index` (EMF number - 1), or null when there is none.
+  EmfFile* EmfAt(int32_t index) const;
 };
 
 }  // namespace firmware
