@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <thread>
 
 #include "dialog_units.h"
 #include "engine/run_state.h"
@@ -351,18 +352,24 @@ class MainWindowTest : public QObject {
     ui_test::WriteRelease(box.Work(), {.keys = {{"IndirectUpgrade", "YES"}, {"EZOMFTimeout", "15"}}});
     box.SaveUser(Basic());
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.GetSelectedRack(), 0);
-    QCOMPARE(dlg.GetSelectedSlot(), 1);  // "Main", "1"
+    engine::WindowServices& services = dlg.Services();
+    QCOMPARE(services.GetSelectedRack(), 0);
+    QCOMPARE(services.GetSelectedSlot(), 1);  // "Main", "1"
     List(dlg, idc::kRack)->setCurrentIndex(2);
-    QCOMPARE(dlg.GetSelectedRack(), 2);
-    QCOMPARE(dlg.GetSelectedSlot(), 0);  // rack "2", slot "1"
-    QCOMPARE(dlg.GetTimeoutMs(2), 15000);
-    QCOMPARE(dlg.GetTimeoutMs(1), 3000);
+    QCOMPARE(services.GetSelectedRack(), 2);
+    QCOMPARE(services.GetSelectedSlot(), 0);  // rack "2", slot "1"
+    QCOMPARE(services.GetTimeoutMs(2), 15000);
+    QCOMPARE(services.GetTimeoutMs(1), 3000);
 
-    dlg.SetBusyCursor(engine::kCursorArrowHourglass);
+    services.SetBusyCursor(engine::kCursorArrowHourglass);
     QCOMPARE(dlg.cursor().shape(), Qt::BusyCursor);
-    dlg.SetBusyCursor(7);
+    services.SetBusyCursor(7);
     QCOMPARE(dlg.cursor().shape(), Qt::ArrowCursor);
+    // From the worker's thread the cursor is queued to the window's thread;
+    // the worker does not wait for it.
+    std::thread([&] { services.SetBusyCursor(engine::kCursorHourglass); }).join();
+    QCOMPARE(dlg.cursor().shape(), Qt::ArrowCursor);
+    QTRY_COMPARE(dlg.cursor().shape(), Qt::WaitCursor);
   }
 };
 

@@ -55,7 +55,8 @@ CUpdateDlg::CUpdateDlg(const AppResources& resources, QWidget* parent)
     : QDialog(parent),
       resources_(resources),
       workDir_(WorkingDirectory()),
-      engine_(*this, descriptor_, settings_),
+      services_(*this, descriptor_, settings_),
+      engine_(services_, descriptor_, settings_),
       profile_(ProfileFilePath(ProgramBaseName())),
       userSection_(GetProfileUser(profile_, CurrentUserName())) {
   // The program's own window: a title bar with the window menu, minimise and
@@ -121,9 +122,9 @@ void CUpdateDlg::ConnectCommands() {
           &CUpdateDlg::OnHelpRequested);
   connect(quit_, &QPushButton::clicked, this, &CUpdateDlg::PostCloseRequest);
   connect(rackList_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { selectedRack_.store(index); });
+          [this](int index) { services_.SetRackIndex(index); });
   connect(slotList_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { selectedSlotIndex_.store(index); });
+          [this](int index) { services_.SetSlotIndex(index); });
 }
 
 void CUpdateDlg::InitDialog() {

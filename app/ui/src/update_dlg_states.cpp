@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app_resources.h"
 #include "engine/window_services.h"
 #include "main_cues.h"
 #include "main_template.h"
@@ -69,7 +70,7 @@ void CUpdateDlg::SetUiState(UiState state) {
         SetStatusText(IsAdvanced() ? Text(kSelectEmf) : QString());
       }
       filesSelectable_ = true;
-      SetBusyCursor(engine::kCursorArrow);
+      ShowCursorShape(engine::kCursorArrow);
       FocusHelpIfNone();
       if (IsAdvanced() && (!cues_->Flashing() || cues_->FlashTarget() != isValid)) {
         cues_->StartFlashing(isValid);
@@ -98,7 +99,7 @@ void CUpdateDlg::SetUiState(UiState state) {
       progress_->setRange(0, std::max(0, descriptor_.TotalRecords));
       progress_->setValue(0);
       filesSelectable_ = true;
-      SetBusyCursor(engine::kCursorArrow);
+      ShowCursorShape(engine::kCursorArrow);
       FocusHelpIfNone();
       cues_->StopAnimation();
       cues_->StopFlashing();
@@ -115,7 +116,7 @@ void CUpdateDlg::SetUiState(UiState state) {
       SetCloseAllowed(false);
       SetStatusText(Text(kConnecting));
       filesSelectable_ = false;
-      SetBusyCursor(engine::kCursorArrowHourglass);
+      ShowCursorShape(engine::kCursorArrowHourglass);
       FocusHelpIfNone();
       cues_->StartAnimation();
       break;
@@ -128,7 +129,7 @@ void CUpdateDlg::SetUiState(UiState state) {
       bytes_->setText(QStringLiteral("0/%1").arg(descriptor_.TotalBytes));
       percent_->setEnabled(true);
       filesSelectable_ = false;
-      SetBusyCursor(engine::kCursorArrowHourglass);
+      ShowCursorShape(engine::kCursorArrowHourglass);
       FocusHelpIfNone();
       break;
     case UiState::UiAborting:
@@ -155,6 +156,10 @@ void CUpdateDlg::SetCountersIdle() {
   bytes_->setText(Text(kCountersIdle));
   percent_->setEnabled(false);
   percent_->setText(Text(kPercentIdle));
+}
+
+void CUpdateDlg::ShowCursorShape(int32_t shape) {
+  setCursor(resources_.cursors[engine::CursorShapeOrArrow(shape)]);
 }
 
 void CUpdateDlg::FocusHelpIfNone() {
