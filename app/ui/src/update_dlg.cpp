@@ -18,6 +18,7 @@
 #include "app_resources.h"
 #include "artwork.h"
 #include "clickable_picture.h"
+#include "combo_items.h"
 #include "engine/update_result.h"
 #include "com_port_destinations.h"
 #include "help_viewer.h"
@@ -42,11 +43,6 @@ std::string WorkingDirectory() {
   std::string dir = ToNativePath(QDir::currentPath());
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
-}
-
-template <typename Items>
-void AddItems(QComboBox& list, const Items& items) {
-  for (const char* item : items) list.addItem(QString::fromUtf8(item));
 }
 
 }  // namespace

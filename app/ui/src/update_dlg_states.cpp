@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app_resources.h"
+#include "combo_items.h"
 #include "engine/window_services.h"
 #include "main_cues.h"
 #include "main_template.h"
@@ -195,9 +196,8 @@ void CUpdateDlg::FillRackSlotLists(bool indirect) {
     slotList_->clear();
     rackList_->addItem(Text(kMainRackName));
     const int32_t racks = std::min(descriptor_.MaxRacks, kMaxRackCount);
-    for (int32_t rack = 1; rack < racks; ++rack) rackList_->addItem(QString::number(rack));
-    const int32_t slotCount = std::min(descriptor_.MaxSlots, kMaxSlotCount);
-    for (int32_t slot = 1; slot <= slotCount; ++slot) slotList_->addItem(QString::number(slot));
+    AddNumbers(*rackList_, 1, racks - 1);  // after "Main", rack 0
+    AddNumbers(*slotList_, 1, std::min(descriptor_.MaxSlots, kMaxSlotCount));
     rackList_->setCurrentIndex(0);
     slotList_->setCurrentIndex(0);
   }
