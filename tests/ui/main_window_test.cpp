@@ -25,32 +25,14 @@
 using namespace ui;
 using ui_test::ReleaseOptions;
 using ui_test::Sandbox;
+using ui_test::Items;
+using ui_test::TextOf;
 
 namespace {
-
-QString TextOf(const CUpdateDlg& dlg, int id) {
-  QWidget* w = dlg.Control(id);
-  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
-  if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title();
-  return QString();
-}
 
 bool Enabled(const CUpdateDlg& dlg, int id) { return dlg.Control(id)->isEnabled(); }
 
 QComboBox* List(const CUpdateDlg& dlg, int id) { return qobject_cast<QComboBox*>(dlg.Control(id)); }
-
-QStringList Items(const QComboBox* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-  return items;
-}
-
-UserSettings Basic() {
-  UserSettings s;
-  s.Advanced = 0;
-  return s;
-}
 
 // The step-2 label's top edge as the template places it.
 int Step2TemplateTop(const CUpdateDlg& dlg) { return DialogUnits(dlg.font()).Y(55); }
@@ -65,7 +47,7 @@ class MainWindowTest : public QObject {
 
   void startsNotReadyWithoutFirmwareInBasicMode() {
     Sandbox box;
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tessaran"));
@@ -114,7 +96,7 @@ class MainWindowTest : public QObject {
   void validReleaseInTheWorkingDirectoryIsReady() {
     Sandbox box;
     ui_test::WriteRelease(box.Work(), {.emfs = 2, .records = 7});
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral(" DEMO-1.00"));
@@ -138,7 +120,7 @@ class MainWindowTest : public QObject {
     Sandbox box;
     ui_test::WriteRelease(box.Work(),
                           {.keys = {{"IndirectUpgrade", "YES"}, {"MaxRacks", "3"}, {"MaxSlots", "5"}}});
-    UserSettings saved = Basic();
+    UserSettings saved = ui_test::BasicMode();
     saved.ComPort = 2;
     saved.Rack = 1;
     saved.Slot = 4;
@@ -163,7 +145,7 @@ class MainWindowTest : public QObject {
     ui_test::WriteRelease(box.Work(), {.keys = {{"IndirectUpgrade", "YES"},
                                                 {"MaxRacks", "2000000000"},
                                                 {"MaxSlots", "2000000000"}}});
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(List(dlg, idc::kRack)->count(), 16);
     QCOMPARE(List(dlg, idc::kRack)->itemText(15), QStringLiteral("15"));
@@ -202,7 +184,7 @@ class MainWindowTest : public QObject {
   void advancedSwitchedOnTheFirstTimeShowsNoFiles() {
     Sandbox box;
     ui_test::WriteRelease(box.Work());
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);
@@ -239,7 +221,7 @@ class MainWindowTest : public QObject {
   void aRunningUpdateCannotBeClosedAndAbortWaitsForTheWorker() {
     Sandbox box;
     ui_test::WriteRelease(box.Work());
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
     dlg.SetUiState(UiState::UiConnecting);
@@ -286,7 +268,7 @@ class MainWindowTest : public QObject {
 
   void closingWithoutAValidDatSavesTheLastEmfDirectoryOnly() {
     Sandbox box;
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     {
       CUpdateDlg dlg(ui_test::Resources());
       QVERIFY(dlg.close());
@@ -299,7 +281,7 @@ class MainWindowTest : public QObject {
 
   void quitPostsACloseRequest() {
     Sandbox box;
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
     QTest::mouseClick(dlg.Control(idc::kQuit), Qt::LeftButton);
@@ -350,7 +332,7 @@ class MainWindowTest : public QObject {
   void servicesForTheEngine() {
     Sandbox box;
     ui_test::WriteRelease(box.Work(), {.keys = {{"IndirectUpgrade", "YES"}, {"EZOMFTimeout", "15"}}});
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     engine::WindowServices& services = dlg.Services();
     QCOMPARE(services.GetSelectedRack(), 0);

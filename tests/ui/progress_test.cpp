@@ -20,10 +20,9 @@
 using namespace ui;
 using ui_test::ModalAnswerer;
 using ui_test::Sandbox;
+using ui_test::TextOf;
 
 namespace {
-
-QString TextOf(const QWidget* w) { return qobject_cast<const QLabel*>(w)->text(); }
 
 int BarValue(const CUpdateDlg& dlg) {
   return qobject_cast<QProgressBar*>(dlg.Control(idc::kProgress))->value();
@@ -41,9 +40,7 @@ struct Running {
   explicit Running(int records, std::vector<std::pair<std::string, std::string>> keys = {}) {
     ui_test::WriteRelease(box.Work(),
                           {.records = records, .recordSize = 8, .keys = std::move(keys)});
-    UserSettings s;
-    s.Advanced = 0;
-    box.SaveUser(s);
+    box.SaveUser(ui_test::BasicMode());
     dlg = std::make_unique<CUpdateDlg>(ui_test::Resources());
     dlg->show();
     dlg->SetUiState(UiState::UiConnecting);
