@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <memory>
 
 #include "about_dlg.h"
 #include "artwork.h"
@@ -23,6 +24,7 @@
 
 using namespace ui;
 using ui_test::Sandbox;
+using ui_test::AdvancedWith;
 using Cues = MainWindowCues;
 
 namespace {
@@ -56,14 +58,20 @@ std::string Release(const Sandbox& box, const std::string& dir, bool withEmfs = 
   return ui_test::WriteRelease(box.MakeDir(dir), {.writeEmfs = withEmfs});
 }
 
-// The main window in Advanced mode with the given DAT file and EMF directory.
-UserSettings AdvancedWith(const std::string& dat, const std::string& emfDir) {
-  UserSettings s;
-  s.Advanced = 1;
-  s.DATPath = dat;
-  s.EMFDir = emfDir;
-  return s;
-}
+// The main window shown in Advanced mode with no DAT file chosen, beside a
+// whole release and one whose EMF files are missing.
+struct AdvancedWindow {
+  Sandbox box;
+  const std::string dat = Release(box, "release");
+  const std::string bare = Release(box, "bare", false);
+  std::unique_ptr<CUpdateDlg> dlg;
+
+  AdvancedWindow() {
+    box.SaveUser(AdvancedWith("", ""));
+    dlg = std::make_unique<CUpdateDlg>(ui_test::Resources());
+    dlg->show();
+  }
+};
 
 }  // namespace
 
@@ -74,12 +82,10 @@ class CuesTest : public QObject {
   void initTestCase() { IntroduceToDesktop(*qApp); }
 
   void iconImagesEnablingAndTooltipsFollowTheFiles() {
-    Sandbox box;
-    const std::string dat = Release(box, "release");
-    const std::string bare = Release(box, "bare", false);
-    box.SaveUser(AdvancedWith("", ""));
-    CUpdateDlg dlg(ui_test::Resources());
-    dlg.show();
+    AdvancedWindow window;
+    CUpdateDlg& dlg = *window.dlg;
+    const std::string& dat = window.dat;
+    const std::string& bare = window.bare;
     QWidget* datIcon = dlg.Control(idc::kDatIcon);
     QWidget* emfIcon = dlg.Control(idc::kEmfIcon);
 
@@ -125,12 +131,10 @@ class CuesTest : public QObject {
   }
 
   void theFrameAroundTheIconNeedingAttentionBlinks() {
-    Sandbox box;
-    const std::string dat = Release(box, "release");
-    const std::string bare = Release(box, "bare", false);
-    box.SaveUser(AdvancedWith("", ""));
-    CUpdateDlg dlg(ui_test::Resources());
-    dlg.show();
+    AdvancedWindow window;
+    CUpdateDlg& dlg = *window.dlg;
+    const std::string& dat = window.dat;
+    const std::string& bare = window.bare;
     const Cues& cues = dlg.Cues();
     auto& cuesToTick = const_cast<Cues&>(cues);
 
@@ -187,9 +191,7 @@ class CuesTest : public QObject {
 
   void noBlinkingWithoutAdvancedAndNoneAfterSwitchingItOff() {
     Sandbox box;
-    UserSettings basic;
-    basic.Advanced = 0;
-    box.SaveUser(basic);
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QVERIFY(!dlg.Cues().Flashing());
@@ -205,9 +207,7 @@ class CuesTest : public QObject {
   void animationRunsBackAndForthWhileConnectingAndThroughAllFramesWhileTransferring() {
     Sandbox box;
     ui_test::WriteRelease(box.Work());
-    UserSettings basic;
-    basic.Advanced = 0;
-    box.SaveUser(basic);
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     const Cues& cues = dlg.Cues();
     auto& ticker = const_cast<Cues&>(cues);
@@ -257,9 +257,7 @@ class CuesTest : public QObject {
   void theAnimationTimerReallyTicks() {
     Sandbox box;
     ui_test::WriteRelease(box.Work());
-    UserSettings basic;
-    basic.Advanced = 0;
-    box.SaveUser(basic);
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
     const int before = dlg.Cues().AnimFrame();

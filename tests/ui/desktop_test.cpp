@@ -21,18 +21,9 @@
 using namespace ui;
 using ui_test::ReleaseOptions;
 using ui_test::Sandbox;
+using ui_test::TextOf;
 
 namespace {
-
-UserSettings Mode(int advanced) {
-  UserSettings s;
-  s.Advanced = advanced;
-  return s;
-}
-
-QString TextOf(const CUpdateDlg& dlg, int id) {
-  return qobject_cast<QLabel*>(dlg.Control(id))->text();
-}
 
 bool Advanced(const CUpdateDlg& dlg) {
   return qobject_cast<QCheckBox*>(dlg.Control(idc::kAdvanced))->isChecked();
@@ -64,7 +55,8 @@ class DesktopTest : public QObject {
         dark ? ui_test::DarkDesktopPalette() : ui_test::LightDesktopPalette();
     QApplication::setPalette(desktop);
     Sandbox box;
-    box.SaveUser(Mode(1));  // Advanced without a release: the DAT frame blinks
+    // Advanced without a release: the DAT frame blinks.
+    box.SaveUser(ui_test::AdvancedWith("", ""));
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -101,7 +93,7 @@ class DesktopTest : public QObject {
   void opensTheReleaseGivenToTheProgram() {
     QFETCH(QString, given);
     Sandbox box;
-    box.SaveUser(Mode(0));
+    box.SaveUser(ui_test::BasicMode());
     QDir().mkpath(QString::fromStdString(box.Work() + "rel"));
     const std::string dat = ui_test::WriteRelease(box.Work() + "rel", {.buildId = "CPU-9.1"});
     if (given.contains(QStringLiteral("%1"))) given = given.arg(QString::fromStdString(box.Work()));
@@ -144,7 +136,7 @@ class DesktopTest : public QObject {
 
   void refusesAMissingReleaseAsTheDatDialogDoes() {
     Sandbox box;
-    box.SaveUser(Mode(0));
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     ui_test::ModalAnswerer answerer;
     answerer.ThenAnswer(QMessageBox::Ok);
@@ -165,7 +157,7 @@ class DesktopTest : public QObject {
 
   void asksForTheEmfFilesOfAReleaseWithoutThem() {
     Sandbox box;
-    box.SaveUser(Mode(0));
+    box.SaveUser(ui_test::BasicMode());
     QDir().mkpath(QString::fromStdString(box.Work() + "rel"));
     ui_test::WriteRelease(box.Work() + "rel", {.writeEmfs = false});
     CUpdateDlg dlg(ui_test::Resources());
@@ -188,7 +180,7 @@ class DesktopTest : public QObject {
 
   void basicModeSaysWhereItLooked() {
     Sandbox box;
-    box.SaveUser(Mode(0));
+    box.SaveUser(ui_test::BasicMode());
     {
       CUpdateDlg dlg(ui_test::Resources());
       const QWidget* target = dlg.Control(idc::kTargetText);
@@ -205,7 +197,7 @@ class DesktopTest : public QObject {
       QCOMPARE(target->toolTip(), QString());
     }
     ui_test::WriteRelease(box.Work(), {.writeEmfs = false});
-    box.SaveUser(Mode(0));
+    box.SaveUser(ui_test::BasicMode());
     {
       CUpdateDlg dlg(ui_test::Resources());
       QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral("**NO EMF FILES FOUND**"));

@@ -20,6 +20,8 @@ using namespace ui;
 using ui_test::ModalAnswerer;
 using ui_test::ReleaseOptions;
 using ui_test::Sandbox;
+using ui_test::AdvancedWith;
+using ui_test::TextOf;
 
 namespace {
 
@@ -28,10 +30,6 @@ const QString kDatError = QStringLiteral(
 const QString kEmfMissing = QStringLiteral(
     "EMF FILE ERROR\n\nThis directory does not contain all the\nnecessary EMF files. Please select "
     "EMF\nfiles from a different directory which\ncontains all the required files.");
-
-QString TextOf(const CUpdateDlg& dlg, int id) {
-  return qobject_cast<QLabel*>(dlg.Control(id))->text();
-}
 
 // A step that confirms `path` in the file dialog, as the user's Open does.
 ModalAnswerer::Step Choose(const std::string& path, QString* directorySeen = nullptr) {
@@ -59,13 +57,6 @@ void ExpectFileError(const ui_test::SeenBox& box, const QString& text) {
   QCOMPARE(box.icon, QMessageBox::Warning);
   QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   QVERIFY(qobject_cast<QFileDialog*>(box.owner) != nullptr);
-}
-
-UserSettings AdvancedWith(const std::string& dat, const std::string& emfDir) {
-  UserSettings s;
-  s.DATPath = dat;
-  s.EMFDir = emfDir;
-  return s;
 }
 
 }  // namespace

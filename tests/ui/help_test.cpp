@@ -160,10 +160,13 @@ class HelpTest : public QObject {
     QTextBrowser* browser = HelpBrowser();
     QVERIFY(QTest::qWaitForWindowExposed(browser->window()));
     QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
-    // Nor does it need a wide window.
+    // Nor does it need a wide window. The view narrows at once; the text is
+    // then laid out again in steps, and the scroll bar keeps the old width's
+    // range until the last step is done.
+    const int wideView = browser->viewport()->width();
     browser->window()->resize(560, 460);
-    QTest::qWait(50);
-    QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
+    QTRY_VERIFY(browser->viewport()->width() < wideView);
+    QTRY_COMPARE(browser->horizontalScrollBar()->maximum(), 0);
   }
 
   void theProgramsPicturesAppearInTheHelp() {

@@ -109,9 +109,7 @@ class LayoutTest : public QObject {
   void mainWindowInBothModesAndWithTheLongestTexts() {
     ui_test::Sandbox box;
     ui_test::WriteRelease(box.Work(), {.keys = {{"IndirectUpgrade", "YES"}}});
-    UserSettings basic;
-    basic.Advanced = 0;
-    box.SaveUser(basic);
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
     QVERIFY2(Overflows(dlg).isEmpty(), qPrintable(Overflows(dlg).join(u'\n')));

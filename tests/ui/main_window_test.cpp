@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <thread>
 
 #include "dialog_units.h"
 #include "engine/run_state.h"
@@ -24,32 +25,14 @@
 using namespace ui;
 using ui_test::ReleaseOptions;
 using ui_test::Sandbox;
+using ui_test::Items;
+using ui_test::TextOf;
 
 namespace {
-
-QString TextOf(const CUpdateDlg& dlg, int id) {
-  QWidget* w = dlg.Control(id);
-  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
-  if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title();
-  return QString();
-}
 
 bool Enabled(const CUpdateDlg& dlg, int id) { return dlg.Control(id)->isEnabled(); }
 
 QComboBox* List(const CUpdateDlg& dlg, int id) { return qobject_cast<QComboBox*>(dlg.Control(id)); }
-
-QStringList Items(const QComboBox* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-  return items;
-}
-
-UserSettings Basic() {
-  UserSettings s;
-  s.Advanced = 0;
-  return s;
-}
 
 // The step-2 label's top edge as the template places it.
 int Step2TemplateTop(const CUpdateDlg& dlg) { return DialogUnits(dlg.font()).Y(55); }
@@ -64,7 +47,7 @@ class MainWindowTest : public QObject {
 
   void startsNotReadyWithoutFirmwareInBasicMode() {
     Sandbox box;
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(dlg.CurrentUiState(), UiState::UiNotReady);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tessaran"));
@@ -113,7 +96,7 @@ class MainWindowTest : public QObject {
   void validReleaseInTheWorkingDirectoryIsReady() {
     Sandbox box;
     ui_test::WriteRelease(box.Work(), {.emfs = 2, .records = 7});
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QCOMPARE(TextOf(dlg, idc::kTargetText), QStringLiteral(" DEMO-1.00"));
@@ -137,7 +120,7 @@ class MainWindowTest : public QObject {
     Sandbox box;
     ui_test::WriteRelease(box.Work(),
                           {.keys = {{"IndirectUpgrade", "YES"}, {"MaxRacks", "3"}, {"MaxSlots", "5"}}});
-    UserSettings saved = Basic();
+    UserSettings saved = ui_test::BasicMode();
     saved.ComPort = 2;
     saved.Rack = 1;
     saved.Slot = 4;
@@ -162,7 +145,7 @@ class MainWindowTest : public QObject {
     ui_test::WriteRelease(box.Work(), {.keys = {{"IndirectUpgrade", "YES"},
                                                 {"MaxRacks", "2000000000"},
                                                 {"MaxSlots", "2000000000"}}});
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(List(dlg, idc::kRack)->count(), 16);
     QCOMPARE(List(dlg, idc::kRack)->itemText(15), QStringLiteral("15"));
@@ -201,7 +184,7 @@ class MainWindowTest : public QObject {
   void advancedSwitchedOnTheFirstTimeShowsNoFiles() {
     Sandbox box;
     ui_test::WriteRelease(box.Work());
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(dlg.CurrentUiState(), UiState::UiReady);
     QTest::mouseClick(dlg.Control(idc::kAdvanced), Qt::LeftButton);
@@ -238,7 +221,7 @@ class MainWindowTest : public QObject {
   void aRunningUpdateCannotBeClosedAndAbortWaitsForTheWorker() {
     Sandbox box;
     ui_test::WriteRelease(box.Work());
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
     dlg.SetUiState(UiState::UiConnecting);
@@ -285,7 +268,7 @@ class MainWindowTest : public QObject {
 
   void closingWithoutAValidDatSavesTheLastEmfDirectoryOnly() {
     Sandbox box;
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     {
       CUpdateDlg dlg(ui_test::Resources());
       QVERIFY(dlg.close());
@@ -298,7 +281,7 @@ class MainWindowTest : public QObject {
 
   void quitPostsACloseRequest() {
     Sandbox box;
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     dlg.show();
     QTest::mouseClick(dlg.Control(idc::kQuit), Qt::LeftButton);
@@ -349,20 +332,26 @@ class MainWindowTest : public QObject {
   void servicesForTheEngine() {
     Sandbox box;
     ui_test::WriteRelease(box.Work(), {.keys = {{"IndirectUpgrade", "YES"}, {"EZOMFTimeout", "15"}}});
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
-    QCOMPARE(dlg.GetSelectedRack(), 0);
-    QCOMPARE(dlg.GetSelectedSlot(), 1);  // "Main", "1"
+    engine::WindowServices& services = dlg.Services();
+    QCOMPARE(services.GetSelectedRack(), 0);
+    QCOMPARE(services.GetSelectedSlot(), 1);  // "Main", "1"
     List(dlg, idc::kRack)->setCurrentIndex(2);
-    QCOMPARE(dlg.GetSelectedRack(), 2);
-    QCOMPARE(dlg.GetSelectedSlot(), 0);  // rack "2", slot "1"
-    QCOMPARE(dlg.GetTimeoutMs(2), 15000);
-    QCOMPARE(dlg.GetTimeoutMs(1), 3000);
+    QCOMPARE(services.GetSelectedRack(), 2);
+    QCOMPARE(services.GetSelectedSlot(), 0);  // rack "2", slot "1"
+    QCOMPARE(services.GetTimeoutMs(2), 15000);
+    QCOMPARE(services.GetTimeoutMs(1), 3000);
 
-    dlg.SetBusyCursor(engine::kCursorArrowHourglass);
+    services.SetBusyCursor(engine::kCursorArrowHourglass);
     QCOMPARE(dlg.cursor().shape(), Qt::BusyCursor);
-    dlg.SetBusyCursor(7);
+    services.SetBusyCursor(7);
     QCOMPARE(dlg.cursor().shape(), Qt::ArrowCursor);
+    // From the worker's thread the cursor is queued to the window's thread;
+    // the worker does not wait for it.
+    std::thread([&] { services.SetBusyCursor(engine::kCursorHourglass); }).join();
+    QCOMPARE(dlg.cursor().shape(), Qt::ArrowCursor);
+    QTRY_COMPARE(dlg.cursor().shape(), Qt::WaitCursor);
   }
 };
 

@@ -20,10 +20,9 @@
 using namespace ui;
 using ui_test::ModalAnswerer;
 using ui_test::Sandbox;
+using ui_test::TextOf;
 
 namespace {
-
-QString TextOf(const QWidget* w) { return qobject_cast<const QLabel*>(w)->text(); }
 
 int BarValue(const CUpdateDlg& dlg) {
   return qobject_cast<QProgressBar*>(dlg.Control(idc::kProgress))->value();
@@ -41,19 +40,19 @@ struct Running {
   explicit Running(int records, std::vector<std::pair<std::string, std::string>> keys = {}) {
     ui_test::WriteRelease(box.Work(),
                           {.records = records, .recordSize = 8, .keys = std::move(keys)});
-    UserSettings s;
-    s.Advanced = 0;
-    box.SaveUser(s);
+    box.SaveUser(ui_test::BasicMode());
     dlg = std::make_unique<CUpdateDlg>(ui_test::Resources());
     dlg->show();
     dlg->SetUiState(UiState::UiConnecting);
     dlg->Engine().SetRunState(engine::RunState::Connecting);
-    dlg->PostUpdateMessage(engine::ConnectedMessage());
+    Post(engine::ConnectedMessage());
     Deliver();
     dlg->Engine().SetRunState(engine::RunState::Updating);
   }
+  // Posts a message as the worker does.
+  void Post(engine::PostedMessage message) { dlg->Services().PostUpdateMessage(std::move(message)); }
   void Progress(int32_t records) {
-    dlg->PostUpdateMessage(engine::ProgressMessage(records, records * 8));
+    Post(engine::ProgressMessage(records, records * 8));
     Deliver();
   }
 };
@@ -138,11 +137,11 @@ class ProgressTest : public QObject {
 
   void statusTextsShowOnlyWhileTheWorkerRuns() {
     Running run(3);
-    run.dlg->PostUpdateMessage(engine::StatusMessage("Storing at 38400 baud ..."));
+    run.Post(engine::StatusMessage("Storing at 38400 baud ..."));
     Deliver();
     QCOMPARE(TextOf(run.dlg->Control(idc::kStatusLine)), QStringLiteral("Storing at 38400 baud ..."));
     run.dlg->Engine().SetRunState(engine::RunState::Idle);
-    run.dlg->PostUpdateMessage(engine::StatusMessage("Waiting for target to verify firmware ..."));
+    run.Post(engine::StatusMessage("Waiting for target to verify firmware ..."));
     Deliver();
     QCOMPARE(TextOf(run.dlg->Control(idc::kStatusLine)), QStringLiteral("Storing at 38400 baud ..."));
   }
@@ -153,7 +152,7 @@ class ProgressTest : public QObject {
     QTest::mouseClick(run.dlg->Control(idc::kUpdate), Qt::LeftButton);  // Abort
     QCOMPARE(run.dlg->Engine().GetRunState(), engine::RunState::AbortRequested);
     run.Progress(2);
-    run.dlg->PostUpdateMessage(engine::StatusMessage("Storing at 19200 baud ..."));
+    run.Post(engine::StatusMessage("Storing at 19200 baud ..."));
     Deliver();
     QCOMPARE(BarValue(*run.dlg), 1);
     QCOMPARE(run.dlg->windowTitle(), QStringLiteral("[33%] Tessaran"));
@@ -167,7 +166,7 @@ class ProgressTest : public QObject {
       status->accept();
     });
     run.dlg->Engine().SetRunState(engine::RunState::Idle);
-    run.dlg->PostUpdateMessage(engine::FinishedMessage(engine::UpdateResult::kAborted));
+    run.Post(engine::FinishedMessage(engine::UpdateResult::kAborted));
     Deliver();
     QVERIFY(message.startsWith(QStringLiteral("The firmware update process has been aborted")));
     QCOMPARE(run.dlg->windowTitle(), QStringLiteral("Tessaran"));
@@ -180,7 +179,7 @@ class ProgressTest : public QObject {
     Running run(3);
     ModalAnswerer answerer;
     run.dlg->Engine().SetRunState(engine::RunState::Idle);
-    run.dlg->PostUpdateMessage(engine::FinishedMessage(engine::UpdateResult::kCpuStateLocked));
+    run.Post(engine::FinishedMessage(engine::UpdateResult::kCpuStateLocked));
     Deliver();
     QVERIFY(answerer.Boxes().empty());
     QCOMPARE(run.dlg->CurrentUiState(), UiState::UiReady);
@@ -192,7 +191,7 @@ class ProgressTest : public QObject {
     ModalAnswerer answerer;
     answerer.ThenAnswer(QMessageBox::Yes);
     run.dlg->Engine().SetRunState(engine::RunState::Idle);
-    run.dlg->PostUpdateMessage(engine::FinishedMessage(engine::UpdateResult::kOk));
+    run.Post(engine::FinishedMessage(engine::UpdateResult::kOk));
     Deliver();
     QCOMPARE(answerer.Boxes().size(), size_t(1));
     QCOMPARE(answerer.Boxes()[0].text, QStringLiteral("Firmware Update SUCCESSFUL!!\n\n"

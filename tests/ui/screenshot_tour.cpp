@@ -262,8 +262,7 @@ int main(int argc, char** argv) {
                                      .recordSize = 512,
                                      .buildId = "CPU-7.20.1",
                                      .keys = {{"CanChangeBaud", "YES"}, {"MaxBaud", "38400"}}});
-  UserSettings user;
-  user.Advanced = 0;
+  UserSettings user = ui_test::BasicMode();
   user.ComPort = kComPort - 1;
   box.SaveUser(user);
 

@@ -56,12 +56,6 @@ void Link(const ui_test::Sandbox& box, int n, const std::string& to) {
   fs::create_symlink(to, PortsFolder(box) + "/COM" + std::to_string(n));
 }
 
-ui::UserSettings Basic() {
-  ui::UserSettings s;
-  s.Advanced = 0;
-  return s;
-}
-
 QComboBox* ComList(const CUpdateDlg& dlg) { return qobject_cast<QComboBox*>(dlg.Control(idc::kComPort)); }
 
 QString Destination(const CUpdateDlg& dlg, int index) {
@@ -78,7 +72,7 @@ class SerialPortsTest : public QObject {
 
   void comPortItemsStillReadComAndShowWhereTheyLead() {
     ui_test::Sandbox box;
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     Pty pty;
     QVERIFY(!pty.Node().empty());
     Link(box, 1, pty.Node());
@@ -103,7 +97,7 @@ class SerialPortsTest : public QObject {
   void menuItemBesideAboutIsDisabledDuringAnUpdate() {
     ui_test::Sandbox box;
     ui_test::WriteRelease(box.Work());
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg dlg(ui_test::Resources());
     QCOMPARE(dlg.actions().size(), 2);
     QCOMPARE(dlg.actions().at(0)->text(), QStringLiteral("&About Tessaran..."));
@@ -180,7 +174,7 @@ class SerialPortsTest : public QObject {
 
   void failureDetailNamesThePortsCauseBesideTheFixedTexts() {
     ui_test::Sandbox box;
-    box.SaveUser(Basic());
+    box.SaveUser(ui_test::BasicMode());
     const std::string unplugged = box.ConfigHome() + "/unplugged-adapter";
     Link(box, 1, unplugged);
     Pty pty;

@@ -21,6 +21,7 @@
 
 using namespace ui;
 using ui_test::ModalAnswerer;
+using ui_test::Items;
 
 namespace {
 
@@ -31,12 +32,6 @@ engine::ConnectionSettings ReleaseSettings(uint32_t maxBaud = 38400, int32_t era
   engine::ConnectionSettings s;
   s.ApplyDescriptor(0, maxBaud, erase, verify);
   return s;
-}
-
-QStringList Items(const QComboBox* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-  return items;
 }
 
 QLineEdit* EditOf(const CSettingsDlg& dlg, int id) {
@@ -164,9 +159,7 @@ class SettingsDlgTest : public QObject {
   void aReleaseWithMaxBaud9600ThroughTheMainWindow() {
     ui_test::Sandbox box;
     ui_test::WriteRelease(box.Work(), {.keys = {{"MaxBaud", "9600"}}});
-    UserSettings basic;
-    basic.Advanced = 0;
-    box.SaveUser(basic);
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg main(ui_test::Resources());
     QCOMPARE(main.CurrentUiState(), UiState::UiReady);
     ModalAnswerer answerer;
@@ -358,9 +351,7 @@ class SettingsDlgTest : public QObject {
                                                 {"CksumVerTimeout", "90"},
                                                 {"MaxBaud", "57600"},
                                                 {"ConnectBaud", "9600"}}});
-    UserSettings basic;
-    basic.Advanced = 0;
-    box.SaveUser(basic);
+    box.SaveUser(ui_test::BasicMode());
     CUpdateDlg main(ui_test::Resources());
     engine::ConnectionSettings& s = main.Settings();
     QCOMPARE(s.DefaultEraseTimeout, 120);

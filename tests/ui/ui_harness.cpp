@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -14,6 +17,7 @@
 #include "help_viewer.h"
 #include "private_profile.h"
 #include "release_writer.h"
+#include "update_dlg.h"
 
 namespace ui_test {
 namespace {
@@ -71,6 +75,20 @@ void Sandbox::SaveUser(const ui::UserSettings& settings) const {
 ui::UserSettings Sandbox::LoadUser() const {
   ui::PrivateProfile profile(ProfilePath());
   return ui::LoadUserSettings(profile, UserSection());
+}
+
+ui::UserSettings BasicMode() {
+  ui::UserSettings s;
+  s.Advanced = 0;
+  return s;
+}
+
+ui::UserSettings AdvancedWith(const std::string& dat, const std::string& emfDir) {
+  ui::UserSettings s;
+  s.Advanced = 1;
+  s.DATPath = dat;
+  s.EMFDir = emfDir;
+  return s;
 }
 
 std::string WriteRelease(const std::string& dir, const ReleaseOptions& options) {
@@ -188,6 +206,21 @@ QPalette DarkDesktopPalette() {
     p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
   }
   return p;
+}
+
+QString TextOf(const QWidget* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+  if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
+  return QString();
+}
+
+QString TextOf(const ui::CUpdateDlg& dlg, int id) { return TextOf(dlg.Control(id)); }
+
+QStringList Items(const QComboBox* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+  return items;
 }
 
 const ui::AppResources& Resources() {

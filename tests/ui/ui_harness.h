@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
@@ -19,6 +20,13 @@
 #include "app_resources.h"
 #include "release_plan.h"
 #include "user_profile.h"
+
+class QComboBox;
+class QWidget;
+
+namespace ui {
+class CUpdateDlg;
+}
 
 namespace ui_test {
 
@@ -50,6 +58,12 @@ class Sandbox {
   QByteArray oldConfig_;
   bool hadConfig_ = false;
 };
+
+// The user's saved choices that open the main window in Basic mode; the
+// rest as on a first run.
+ui::UserSettings BasicMode();
+// The same in Advanced mode with the given DAT file and EMF directory.
+ui::UserSettings AdvancedWith(const std::string& dat, const std::string& emfDir);
 
 // A release with `emfs` EMF files of `records` records each (identification
 // and end records included) in `dir`. Returns the DAT file's path.
@@ -113,6 +127,14 @@ class ModalAnswerer {
 // The palettes a light and a dark desktop theme hand the program.
 QPalette LightDesktopPalette();
 QPalette DarkDesktopPalette();
+
+// The text a control shows: a label's or a button's text, a group box's
+// title; empty for any other control.
+QString TextOf(const QWidget* control);
+// The same for the main window's control with template id `id`.
+QString TextOf(const ui::CUpdateDlg& dlg, int id);
+// A drop-down list's entries, in order.
+QStringList Items(const QComboBox* list);
 
 // Loads the cursors and frames once for the whole test program.
 const ui::AppResources& Resources();

@@ -23,17 +23,12 @@
 using namespace ui;
 using ui_test::ModalAnswerer;
 using ui_test::Sandbox;
+using ui_test::TextOf;
 
 namespace {
 
 constexpr int kComIndex = 2;  // "COM3"
 constexpr int kRunTimeoutMs = 30000;
-
-QString TextOf(const QWidget* w) {
-  if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
-  if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
-  return {};
-}
 
 // Collects the window titles while it lives.
 class TitleLog : public QObject {
@@ -74,8 +69,7 @@ struct Rig {
 
   explicit Rig(const zvpsim::Scenario& scenario, ui_test::ReleaseOptions release = {}) {
     ui_test::WriteRelease(box.Work(), release);
-    UserSettings s;
-    s.Advanced = 0;
+    UserSettings s = ui_test::BasicMode();
     s.ComPort = kComIndex;
     box.SaveUser(s);
     sim = std::make_unique<zvpsim::Simulator>(scenario);

@@ -37,16 +37,6 @@ bool TakesFocus(ControlKind kind) {
   }
 }
 
-bool HasMnemonic(const QString& text) {
-  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == u'&') {
-      if (text[i + 1] != u'&') return true;
-      ++i;  // "&&" is a literal ampersand
-    }
-  }
-  return false;
-}
-
 QLabel* MakeLabel(const ControlEntry& entry, QWidget* parent) {
   auto* label = new QLabel(ResourceText(entry.text), parent);
   label->setTextFormat(Qt::PlainText);
@@ -158,6 +148,15 @@ QWidget* DialogControls::Get(int id) const {
   return it == byId_.end() ? nullptr : it->second;
 }
 
+QChar MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] != u'&') return text[i + 1].toUpper();
+    ++i;  // "&&" is a literal ampersand
+  }
+  return QChar();
+}
+
 QString ResourceText(const char* text) {
   QString s = QString::fromUtf8(text);
   s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -199,7 +198,7 @@ DialogControls BuildControls(QWidget& parent, const DialogTemplate& entry) {
   // Mnemonic labels lead to the next control that takes the focus.
   for (size_t i = 0; i < entry.controls.size(); ++i) {
     auto* label = qobject_cast<QLabel*>(created[i]);
-    if (label == nullptr || !HasMnemonic(label->text())) continue;
+    if (label == nullptr || MnemonicOf(label->text()).isNull()) continue;
     for (size_t j = i + 1; j < entry.controls.size(); ++j) {
       if (TakesFocus(entry.controls[j].kind)) {
         label->setBuddy(created[j]);

@@ -75,6 +75,10 @@ class DialogControls {
   std::map<int, QWidget*> byId_;
 };
 
+// The letter after the "&" of a control's text, upper-cased ("&&" is a
+// literal ampersand); a null character when the text has no mnemonic.
+QChar MnemonicOf(const QString& text);
+
 // A resource text as Qt shows it: "\r\n" becomes "\n".
 QString ResourceText(const char* text);
 

@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QTabBar>
 
+#include "dialog_template.h"
 #include "help_viewer.h"
 #include "settings_pages.h"
 #include "tab_control.h"
@@ -30,16 +31,6 @@ constexpr ControlEntry kControls[] = {
 };
 
 constexpr DialogTemplate kTemplate = {kSettingsCaption, 172, 175, kControls};
-
-// The letter after the "&" of a text, or a null character.
-QChar MnemonicOf(const QString& text) {
-  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != u'&') continue;
-    if (text[i + 1] != u'&') return text[i + 1].toUpper();
-    ++i;
-  }
-  return QChar();
-}
 
 // The letter of Alt+letter or Alt+Shift+letter; a null character for any
 // other key.

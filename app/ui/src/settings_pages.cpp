@@ -6,6 +6,7 @@
 #include <array>
 
 #include "artwork.h"
+#include "combo_items.h"
 #include "digits_edit.h"
 #include "engine/baud_table.h"
 #include "message_boxes.h"
@@ -83,11 +84,6 @@ constexpr NumericField kTimeoutFields[] = {
 };
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-template <typename Items>
-void AddItems(QComboBox& list, const Items& items) {
-  for (const char* item : items) list.addItem(QString::fromUtf8(item));
-}
 
 // Selects the first entry that begins with `prefix` (letter case ignored);
 // true if there is one.

@@ -19,6 +19,7 @@
 #include "app_resources.h"
 #include "artwork.h"
 #include "clickable_picture.h"
+#include "combo_items.h"
 #include "engine/update_result.h"
 #include "com_port_destinations.h"
 #include "help_viewer.h"
@@ -45,18 +46,14 @@ std::string WorkingDirectory() {
   return dir;
 }
 
-template <typename Items>
-void AddItems(QComboBox& list, const Items& items) {
-  for (const char* item : items) list.addItem(QString::fromUtf8(item));
-}
-
 }  // namespace
 
 CUpdateDlg::CUpdateDlg(const AppResources& resources, QWidget* parent)
     : QDialog(parent),
       resources_(resources),
       workDir_(WorkingDirectory()),
-      engine_(*this, descriptor_, settings_),
+      services_(*this, descriptor_, settings_),
+      engine_(services_, descriptor_, settings_),
       profile_(ProfileFilePath(ProgramBaseName())),
       userSection_(GetProfileUser(profile_, account::CurrentUserName())) {
   // The program's own window: a title bar with the window menu, minimise and
@@ -122,9 +119,9 @@ void CUpdateDlg::ConnectCommands() {
           &CUpdateDlg::OnHelpRequested);
   connect(quit_, &QPushButton::clicked, this, &CUpdateDlg::PostCloseRequest);
   connect(rackList_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { selectedRack_.store(index); });
+          [this](int index) { services_.SetRackIndex(index); });
   connect(slotList_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { selectedSlotIndex_.store(index); });
+          [this](int index) { services_.SetSlotIndex(index); });
 }
 
 void CUpdateDlg::InitDialog() {

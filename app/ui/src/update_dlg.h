@@ -1,14 +1,12 @@
 // CUpdateDlg, the program's main window: the firmware files, the port, rack
 // and slot, Update and Abort, the progress of a running update and its
-// result. It is also the window the update engine works for: it implements
-// engine::WindowServices, receives the worker's four messages as posted
-// events and shows the worker's message boxes and password dialog on the
-// user-interface thread.
+// result. It is also the window the update engine works for: it owns the
+// engine, the worker and the UpdateDlgServices through which they reach the
+// window, and handles the worker's four messages as posted events.
 #pragma once
 
 #include <QDialog>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -16,10 +14,10 @@
 #include "engine/connection_settings.h"
 #include "engine/update_engine.h"
 #include "engine/update_worker.h"
-#include "engine/window_services.h"
 #include "firmware/firmware_descriptor.h"
 #include "private_profile.h"
 #include "ui_state.h"
+#include "update_dlg_services.h"
 #include "user_profile.h"
 
 class QAction;
@@ -38,7 +36,7 @@ class CSettingsDlg;
 class ComPortDestinations;
 class MainWindowCues;
 
-class CUpdateDlg : public QDialog, public engine::WindowServices {
+class CUpdateDlg : public QDialog {
   Q_OBJECT
 
  public:
@@ -52,6 +50,9 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   void SetUiState(UiState state);
   UiState CurrentUiState() const { return uiState_; }
   void SetStatusText(const QString& text);
+  // Sets the window's cursor (engine::kCursor...; any other shape shows the
+  // arrow).
+  void ShowCursorShape(int32_t shape);
   // One progress message: the bar, the counters, the percentage, the title.
   void ShowProgress(uint32_t records, int64_t bytes);
   // The update status dialog for a failed run (none for result 17).
@@ -79,19 +80,11 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   // icon's dialog would, with the same checks and messages.
   void OpenRelease(const QString& path);
 
-  // --- engine::WindowServices -------------------------------------------------
-  void PostUpdateMessage(engine::PostedMessage message) override;
-  void SetBusyCursor(int32_t shape) override;
-  int32_t GetSelectedRack() override;
-  int32_t GetSelectedSlot() override;
-  engine::MessageBoxAnswer ShowMessageBox(const engine::MessageBoxRequest& box) override;
-  engine::PasswordDialogEnd RunPasswordDialog(
-      const engine::PasswordContinueHandler& onContinue) override;
-  int32_t GetTimeoutMs(int32_t index) override;
-
   // --- What the window owns -----------------------------------------------------
   firmware::FirmwareDescriptor& Descriptor() { return descriptor_; }
   engine::ConnectionSettings& Settings() { return settings_; }
+  // What the engine and the worker are given to reach the window.
+  engine::WindowServices& Services() { return services_; }
   engine::CUpdateEngine& Engine() { return engine_; }
   engine::UpdateWorker& Worker() { return worker_; }
   CSettingsDlg& SettingsDialog() { return *settingsDlg_; }
@@ -179,6 +172,8 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   engine::ConnectionSettings settings_;
   // Shown by Settings; it works on settings_.
   std::unique_ptr<CSettingsDlg> settingsDlg_;
+  // Before the engine and the worker, which keep a reference to it.
+  UpdateDlgServices services_;
   engine::CUpdateEngine engine_;
   PrivateProfile profile_;
   std::string userSection_;
@@ -186,9 +181,6 @@ class CUpdateDlg : public QDialog, public engine::WindowServices {
   bool closeAllowed_ = true;
   std::string savedAdvancedDatPath_;
   std::string savedAdvancedEmfDir_;
-  // The Rack and Slot selections, kept for the worker thread.
-  std::atomic<int32_t> selectedRack_{0};
-  std::atomic<int32_t> selectedSlotIndex_{0};
   // Last, so that it goes first: a worker still running is waited for while
   // everything it uses is there.
   engine::UpdateWorker worker_;

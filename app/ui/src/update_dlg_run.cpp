@@ -55,7 +55,7 @@ void CUpdateDlg::OnUpdateClicked() {
     // kThreadNotStarted, and a worker that gets going after that never runs
     // the update.
     const engine::UpdateResult started =
-        worker_.Start(engine_, *this, descriptor_, settings_, comPortList_->currentIndex());
+        worker_.Start(engine_, services_, descriptor_, settings_, comPortList_->currentIndex());
     if (started != engine::UpdateResult::kOk) {
       SetUiState(UiState::UiReady);
       ShowUpdateFailure(started);
@@ -111,7 +111,7 @@ void CUpdateDlg::OnUpdateFinished(engine::UpdateResult result) {
   raise();
   activateWindow();
   if (result != engine::UpdateResult::kOk) {
-    SetBusyCursor(engine::kCursorArrow);
+    ShowCursorShape(engine::kCursorArrow);
     SetStatusText(QString::fromUtf8(kFailedStatus));
     ShowUpdateFailure(result);
     SetUiState(UiState::UiReady);

@@ -1,10 +1,8 @@
-// What the main window does for the update engine. The worker thread calls
-// these; whatever touches a widget runs on the user-interface thread, and
-// the worker waits for the answers it needs.
+#include "update_dlg_services.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
-#include "app_resources.h"
 #include "message_boxes.h"
 #include "password_dlg.h"
 #include "update_dlg.h"
@@ -25,45 +23,51 @@ void RunOnWindowThread(QObject* window, Call call) {
 
 }  // namespace
 
-void CUpdateDlg::PostUpdateMessage(engine::PostedMessage message) {
+UpdateDlgServices::UpdateDlgServices(CUpdateDlg& window,
+                                     const firmware::FirmwareDescriptor& descriptor,
+                                     const engine::ConnectionSettings& settings)
+    : window_(window), descriptor_(descriptor), settings_(settings) {}
+
+void UpdateDlgServices::PostUpdateMessage(engine::PostedMessage message) {
   if (!UpdateEvent::IsUpdateMessage(static_cast<QEvent::Type>(message.message))) return;
-  QCoreApplication::postEvent(this, new UpdateEvent(std::move(message)));
+  QCoreApplication::postEvent(&window_, new UpdateEvent(std::move(message)));
 }
 
-void CUpdateDlg::SetBusyCursor(int32_t shape) {
-  const QCursor& cursor = resources_.cursors[engine::CursorShapeOrArrow(shape)];
-  if (QThread::currentThread() == thread()) {
-    setCursor(cursor);
+void UpdateDlgServices::SetBusyCursor(int32_t shape) {
+  if (QThread::currentThread() == window_.thread()) {
+    window_.ShowCursorShape(shape);
   } else {
     // In order with the worker's later calls; the worker need not wait.
-    QMetaObject::invokeMethod(this, [this, cursor] { setCursor(cursor); }, Qt::QueuedConnection);
+    CUpdateDlg* window = &window_;
+    QMetaObject::invokeMethod(
+        window, [window, shape] { window->ShowCursorShape(shape); }, Qt::QueuedConnection);
   }
 }
 
-int32_t CUpdateDlg::GetSelectedRack() { return selectedRack_.load(); }
+int32_t UpdateDlgServices::GetSelectedRack() { return selectedRack_.load(); }
 
-int32_t CUpdateDlg::GetSelectedSlot() {
+int32_t UpdateDlgServices::GetSelectedSlot() {
   return engine::SlotNumberFromLists(selectedRack_.load(), selectedSlotIndex_.load());
 }
 
-engine::MessageBoxAnswer CUpdateDlg::ShowMessageBox(const engine::MessageBoxRequest& box) {
+engine::MessageBoxAnswer UpdateDlgServices::ShowMessageBox(const engine::MessageBoxRequest& box) {
   engine::MessageBoxAnswer answer = engine::MessageBoxAnswer::Ok;
-  RunOnWindowThread(this, [&] { answer = ShowEngineMessageBox(this, box); });
+  RunOnWindowThread(&window_, [&] { answer = ShowEngineMessageBox(&window_, box); });
   return answer;
 }
 
-engine::PasswordDialogEnd CUpdateDlg::RunPasswordDialog(
+engine::PasswordDialogEnd UpdateDlgServices::RunPasswordDialog(
     const engine::PasswordContinueHandler& onContinue) {
   engine::PasswordDialogEnd end = engine::PasswordDialogEnd::Cancel;
-  RunOnWindowThread(this, [&] {
-    CPasswordDlg dialog(onContinue, this);
+  RunOnWindowThread(&window_, [&] {
+    CPasswordDlg dialog(onContinue, &window_);
     end = dialog.exec() == QDialog::Accepted ? engine::PasswordDialogEnd::Continue
                                              : engine::PasswordDialogEnd::Cancel;
   });
   return end;
 }
 
-int32_t CUpdateDlg::GetTimeoutMs(int32_t index) {
+int32_t UpdateDlgServices::GetTimeoutMs(int32_t index) {
   return settings_.GetTimeoutMs(index, descriptor_.EZOMFTimeout);
 }
 

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app_resources.h"
+#include "combo_items.h"
 #include "engine/window_services.h"
 #include "main_cues.h"
 #include "main_template.h"
@@ -69,7 +71,7 @@ void CUpdateDlg::SetUiState(UiState state) {
         SetStatusText(IsAdvanced() ? Text(kSelectEmf) : QString());
       }
       filesSelectable_ = true;
-      SetBusyCursor(engine::kCursorArrow);
+      ShowCursorShape(engine::kCursorArrow);
       FocusHelpIfNone();
       if (IsAdvanced() && (!cues_->Flashing() || cues_->FlashTarget() != isValid)) {
         cues_->StartFlashing(isValid);
@@ -98,7 +100,7 @@ void CUpdateDlg::SetUiState(UiState state) {
       progress_->setRange(0, std::max(0, descriptor_.TotalRecords));
       progress_->setValue(0);
       filesSelectable_ = true;
-      SetBusyCursor(engine::kCursorArrow);
+      ShowCursorShape(engine::kCursorArrow);
       FocusHelpIfNone();
       cues_->StopAnimation();
       cues_->StopFlashing();
@@ -115,7 +117,7 @@ void CUpdateDlg::SetUiState(UiState state) {
       SetCloseAllowed(false);
       SetStatusText(Text(kConnecting));
       filesSelectable_ = false;
-      SetBusyCursor(engine::kCursorArrowHourglass);
+      ShowCursorShape(engine::kCursorArrowHourglass);
       FocusHelpIfNone();
       cues_->StartAnimation();
       break;
@@ -128,7 +130,7 @@ void CUpdateDlg::SetUiState(UiState state) {
       bytes_->setText(QStringLiteral("0/%1").arg(descriptor_.TotalBytes));
       percent_->setEnabled(true);
       filesSelectable_ = false;
-      SetBusyCursor(engine::kCursorArrowHourglass);
+      ShowCursorShape(engine::kCursorArrowHourglass);
       FocusHelpIfNone();
       break;
     case UiState::UiAborting:
@@ -155,6 +157,10 @@ void CUpdateDlg::SetCountersIdle() {
   bytes_->setText(Text(kCountersIdle));
   percent_->setEnabled(false);
   percent_->setText(Text(kPercentIdle));
+}
+
+void CUpdateDlg::ShowCursorShape(int32_t shape) {
+  setCursor(resources_.cursors[engine::CursorShapeOrArrow(shape)]);
 }
 
 void CUpdateDlg::FocusHelpIfNone() {
@@ -190,9 +196,8 @@ void CUpdateDlg::FillRackSlotLists(bool indirect) {
     slotList_->clear();
     rackList_->addItem(Text(kMainRackName));
     const int32_t racks = std::min(descriptor_.MaxRacks, kMaxRackCount);
-    for (int32_t rack = 1; rack < racks; ++rack) rackList_->addItem(QString::number(rack));
-    const int32_t slotCount = std::min(descriptor_.MaxSlots, kMaxSlotCount);
-    for (int32_t slot = 1; slot <= slotCount; ++slot) slotList_->addItem(QString::number(slot));
+    AddNumbers(*rackList_, 1, racks - 1);  // after "Main", rack 0
+    AddNumbers(*slotList_, 1, std::min(descriptor_.MaxSlots, kMaxSlotCount));
     rackList_->setCurrentIndex(0);
     slotList_->setCurrentIndex(0);
   }
