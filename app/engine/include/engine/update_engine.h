@@ -45,9 +45,6 @@ inline constexpr uint8_t kUpdatePrivilegeLevel = 4;
 inline constexpr std::size_t kPasswordFieldLength = 7;
 inline constexpr int32_t kNoLink = -1;
 
-// The name of a CPU state code ("STOP/NOIO"); empty for codes without one.
-std::string CpuStateName(uint8_t state);
-
 using Mailbox = std::array<uint8_t, kMailboxSize>;
 
 // How a service request travels (defined beside the requests).
