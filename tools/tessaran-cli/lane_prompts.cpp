@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
+#include "engine/secret.h"
 #include "json_object.h"
-#include "wipe_text.h"
 
 namespace cli {
 namespace {
@@ -44,7 +44,7 @@ std::optional<std::string> FromHex(const std::string& hex) {
     const int high = HexValue(hex[i]);
     const int low = HexValue(hex[i + 1]);
     if (high < 0 || low < 0) {
-      WipeText(bytes);
+      engine::WipeSecret(bytes);
       return std::nullopt;
     }
     bytes += static_cast<char>(high * 16 + low);
@@ -114,13 +114,13 @@ std::optional<std::string> LanePrompts::Password() {
     return std::nullopt;
   }
   nlohmann::json o = Parsed(*line);
-  WipeText(*line);
+  engine::WipeSecret(*line);
   std::optional<std::string> password;
   if (o.is_object()) {
     if (auto it = o.find(kPasswordKey); it != o.end() && it->is_string()) {
       std::string& hex = it->get_ref<std::string&>();
       password = FromHex(hex);
-      WipeText(hex);
+      engine::WipeSecret(hex);
     }
     passwordNote_ = TextField(o, "note");
   }
@@ -144,7 +144,7 @@ std::string PasswordAnswerLine(const std::optional<std::string>& password, const
   }
   std::string line = "{\"" + std::string(kPasswordKey) + "\":" + (password ? "\"" + hex + "\"" : "null") +
                      ",\"note\":" + JsonString(note) + "}\n";
-  WipeText(hex);
+  engine::WipeSecret(hex);
   return line;
 }
 

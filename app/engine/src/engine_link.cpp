@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/update_engine.h"
-#include "secret.h"
+#include "engine/secret.h"
 #include "zvp.h"
 
 namespace engine {
