@@ -179,7 +179,7 @@ TEST_P(BootGatewayTest, Runs) {
   c.script(zvp, window);
   EXPECT_EQ(Engine().EnterBootViaGateway(), c.result);
   EXPECT_THAT(Steps(), ElementsAreArray(c.steps));
-  EXPECT_EQ(Engine().RackSlotWord(), 0xFA52);
+  EXPECT_EQ(Peer().RackSlotWord(), 0xFA52);
   EXPECT_EQ(window.passwordDialogs, 0);
 }
 
@@ -251,12 +251,12 @@ TEST_F(BootGatewayTest, TheGatewayStaysOpenAfterSuccessAndAfterARefusedBoot) {
   descriptor.IndirectUpgrade = true;
   Attached();
   ASSERT_EQ(Engine().EnterBootViaGateway(), engine::UpdateResult::kOk);
-  EXPECT_TRUE(Engine().GatewayOpen());
+  EXPECT_TRUE(Peer().GatewayOpen());
   ASSERT_EQ(Engine().CloseGateway(), engine::ZvpResult::kSuccess);
 
   zvp.Reply("EnterBootMode", Reply::Error(19, 0xF8));
   EXPECT_EQ(Engine().EnterBootViaGateway(), engine::UpdateResult::kBootRefused);
-  EXPECT_TRUE(Engine().GatewayOpen());
+  EXPECT_TRUE(Peer().GatewayOpen());
   EXPECT_EQ(Engine().MajorStatus(), 19);
 }
 
@@ -265,7 +265,7 @@ TEST_F(BootGatewayTest, FourNotYetAnswersLeaveTheGatewayClosed) {
   Attached();
   zvp.Reply("EnterBootMode", NotYet(), 4);
   EXPECT_EQ(Engine().EnterBootViaGateway(), engine::UpdateResult::kBootRefused);
-  EXPECT_FALSE(Engine().GatewayOpen());
+  EXPECT_FALSE(Peer().GatewayOpen());
   EXPECT_EQ(clock.waits, (std::vector<int32_t>{2000, 3000, 2000, 3000, 2000, 3000, 2000}));
 }
 

@@ -24,7 +24,7 @@ TEST_F(ChangeLinkBaudTest, From19200To38400) {
   EXPECT_EQ(zvp.requests[0].mailbox[19], 7);  // the target is told 38400
   EXPECT_EQ(Engine().BaudRate(), 38400u);
   EXPECT_EQ(zvp.openBaud, 38400u);
-  EXPECT_TRUE(Engine().IsAttached());
+  EXPECT_TRUE(Peer().IsAttached());
 }
 
 TEST_F(ChangeLinkBaudTest, TakesTheFastestRateThePortAcceptsBelowTheUpdateBaud) {

@@ -15,7 +15,7 @@ class CompleteConnectionTest : public EngineTest {
 TEST_F(CompleteConnectionTest, DirectTargetAlreadyInBootModeIsReady) {
   EXPECT_EQ(Engine().CompleteConnection(), engine::UpdateResult::kOk);
   EXPECT_THAT(Steps(), ElementsAre("SetFlashParameters", "ReturnTargetType"));
-  EXPECT_TRUE(Engine().IsAttached());
+  EXPECT_TRUE(Peer().IsAttached());
 }
 
 TEST_F(CompleteConnectionTest, IndirectUpgradeGoesThroughTheGatewayAndNeverChangesBaud) {

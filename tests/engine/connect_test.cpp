@@ -53,7 +53,7 @@ TEST_P(BaudSearchTest, TriesUpwardFromTheStartThenDownward) {
   for (uint32_t baud : c.tried) texts.push_back(Trying(baud));
   if (c.result == engine::UpdateResult::kOk) texts.push_back(Connected(c.tried.back()));
   EXPECT_THAT(window.StatusTexts(), ElementsAreArray(texts));
-  EXPECT_EQ(Engine().IsAttached(), c.result == engine::UpdateResult::kOk);
+  EXPECT_EQ(Peer().IsAttached(), c.result == engine::UpdateResult::kOk);
   EXPECT_EQ(zvp.linkOpen, c.result == engine::UpdateResult::kOk);
   if (c.result == engine::UpdateResult::kOk) {
     EXPECT_EQ(Engine().BaudRate(), c.tried.back());
@@ -122,7 +122,7 @@ TEST_F(ConnectTest, FixedBaudWithASilentTargetMakesFourAttempts) {
   EXPECT_EQ(journal.Only("attach").size(), 4u);
   EXPECT_EQ(journal.Only("close").size(), 4u);
   EXPECT_FALSE(zvp.linkOpen);
-  EXPECT_EQ(Engine().LinkId(), -1);
+  EXPECT_EQ(Peer().LinkId(), -1);
 }
 
 TEST_F(ConnectTest, FixedBaudStopsAtTheFirstAttach) {
@@ -211,7 +211,7 @@ TEST_F(ConnectTest, StartsEachConnectionWithoutTheLastOnesTextsAndPassword) {
   EXPECT_EQ(Run(), engine::UpdateResult::kNotConnected);
   EXPECT_STREQ(Engine().ProgramName(), "");
   EXPECT_EQ(Engine().TargetType(), "");
-  const auto& kept = Engine().RequestMailbox();
+  const auto& kept = Peer().RequestMailbox();
   EXPECT_EQ(std::search(kept.begin(), kept.end(), dialog.Password().begin(),
                         dialog.Password().end()),
             kept.end());

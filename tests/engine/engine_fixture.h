@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/update_engine.h"
+#include "engine_test_peer.h"
 #include "fake_window.h"
 #include "fake_zvp.h"
 #include "firmware/firmware_descriptor.h"
@@ -31,6 +32,8 @@ class EngineTest : public ::testing::Test {
 
   // The engine, made on first use so that a test can set things up first.
   engine::CUpdateEngine& Engine();
+  // What the engine keeps to itself.
+  engine::EngineTestPeer Peer() { return engine::EngineTestPeer(Engine()); }
   // An open, attached link at `baud`, with the journal emptied afterwards.
   void Attached(uint32_t baud = 19200);
   const std::vector<std::string>& Steps() const { return journal.entries; }

@@ -12,6 +12,7 @@
 
 #include "engine/result_texts.h"
 #include "engine/update_engine.h"
+#include "engine_test_peer.h"
 #include "fake_window.h"
 #include "firmware/firmware_descriptor.h"
 #include "journal.h"
@@ -47,6 +48,7 @@ class EngineSimTest : public ::testing::Test {
     }
     return *engine_;
   }
+  engine::EngineTestPeer Peer() { return engine::EngineTestPeer(Engine()); }
 
   // Port parameters as the main dialog hands them over, then the connection.
   engine::UpdateResult Connect(uint8_t mtt = 0) {
@@ -88,7 +90,7 @@ TEST_F(EngineSimTest, BaudSearchFindsTheTargetAt57600) {
                           "Trying to connect at 38400 baud ...",
                           "Trying to connect at 57600 baud ...", "Connected at 57600 baud ..."));
   EXPECT_EQ(Engine().BaudRate(), 57600u);
-  EXPECT_TRUE(Engine().IsAttached());
+  EXPECT_TRUE(Peer().IsAttached());
   EXPECT_EQ(Engine().TargetType(), kSimType);
   EXPECT_THAT(Heard(), ElementsAre("Attach", "SetFlashParameters", "ReturnTargetType"));
 }
@@ -165,7 +167,7 @@ TEST_F(EngineSimTest, ModuleBootsThroughTheGatewayAtItsRackAndSlot) {
   window.slot = 5;
 
   EXPECT_EQ(Connect(), engine::UpdateResult::kOk);
-  EXPECT_TRUE(Engine().GatewayOpen());
+  EXPECT_TRUE(Peer().GatewayOpen());
   EXPECT_EQ(Engine().TargetType(), "IOM-16");
   EXPECT_EQ(clock.waits, (std::vector<int32_t>{2000, 3000, 2000}));
   const zvpsim::TargetState state = sim_->State();

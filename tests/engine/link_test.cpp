@@ -16,8 +16,8 @@ TEST_F(LinkTest, OpenPassesThePortParametersWithEightDataBits) {
   EXPECT_EQ(zvp.openDataBits, 8);
   EXPECT_EQ(zvp.openParity, 2);
   EXPECT_EQ(zvp.openStopBits, 2);
-  EXPECT_NE(Engine().LinkId(), -1);
-  EXPECT_EQ(Engine().LastLinkResult(), engine::ZvpResult::kSuccess);
+  EXPECT_NE(Peer().LinkId(), -1);
+  EXPECT_EQ(Peer().LastLinkResult(), engine::ZvpResult::kSuccess);
 }
 
 TEST_F(LinkTest, OpenWhileOpenChangesNothing) {
@@ -33,8 +33,8 @@ TEST_F(LinkTest, FailedOpenLeavesNoLink) {
   zvp.refusedBauds = {19200};
   Engine().SetPortParameters(1, 19200, 1, 0, 0);
   EXPECT_EQ(Engine().OpenLink(), engine::ZvpResult::kFailure);
-  EXPECT_EQ(Engine().LastLinkResult(), engine::ZvpResult::kFailure);
-  EXPECT_EQ(Engine().LinkId(), -1);
+  EXPECT_EQ(Peer().LastLinkResult(), engine::ZvpResult::kFailure);
+  EXPECT_EQ(Peer().LinkId(), -1);
   EXPECT_EQ(Engine().Attach(), engine::ZvpResult::kFailure);
   EXPECT_THAT(Steps(), ElementsAre("open 19200 refused"));
 }
@@ -43,18 +43,18 @@ TEST_F(LinkTest, WithoutALinkCloseResetAndAttachReturnThreeAndCallNothing) {
   EXPECT_EQ(Engine().CloseLink(), engine::ZvpResult::kFailure);
   EXPECT_EQ(Engine().ResetLink(), engine::ZvpResult::kFailure);
   EXPECT_EQ(Engine().Attach(), engine::ZvpResult::kFailure);
-  EXPECT_FALSE(Engine().IsAttached());
+  EXPECT_FALSE(Peer().IsAttached());
   EXPECT_TRUE(Steps().empty());
 }
 
 TEST_F(LinkTest, CloseForgetsTheLinkAndTheAttachWhateverItsResult) {
   Attached();
-  ASSERT_TRUE(Engine().IsAttached());
+  ASSERT_TRUE(Peer().IsAttached());
   zvp.linkOpen = false;  // the library has lost the link: its close fails
   EXPECT_EQ(Engine().CloseLink(), engine::ZvpResult::kFailure);
-  EXPECT_EQ(Engine().LastLinkResult(), engine::ZvpResult::kFailure);
-  EXPECT_EQ(Engine().LinkId(), -1);
-  EXPECT_FALSE(Engine().IsAttached());
+  EXPECT_EQ(Peer().LastLinkResult(), engine::ZvpResult::kFailure);
+  EXPECT_EQ(Peer().LinkId(), -1);
+  EXPECT_FALSE(Peer().IsAttached());
 }
 
 TEST_F(LinkTest, ResetKeepsTheLink) {
@@ -70,8 +70,8 @@ TEST_F(LinkTest, AttachKeepsTheReplyIdWithItsEighthByteZero) {
   ASSERT_EQ(Engine().OpenLink(), engine::ZvpResult::kSuccess);
   uint32_t words[2] = {0, 0};
   EXPECT_EQ(Engine().Attach(nullptr, words), engine::ZvpResult::kSuccess);
-  EXPECT_TRUE(Engine().IsAttached());
-  const auto& id = Engine().TargetId();
+  EXPECT_TRUE(Peer().IsAttached());
+  const auto& id = Peer().TargetId();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(id.data())), "CPU-123");
   EXPECT_EQ(words[0], 0x2D555043u);  // "CPU-", little-endian
   EXPECT_EQ(words[1], 0x34333231u);  // "1234": the caller gets the words whole
@@ -82,7 +82,7 @@ TEST_F(LinkTest, FailedAttachKeepsTheLinkOpenAndUnattached) {
   Engine().SetPortParameters(1, 19200, 1, 0, 0);
   ASSERT_EQ(Engine().OpenLink(), engine::ZvpResult::kSuccess);
   EXPECT_EQ(Engine().Attach(), engine::ZvpResult::kFailure);
-  EXPECT_FALSE(Engine().IsAttached());
+  EXPECT_FALSE(Peer().IsAttached());
   EXPECT_TRUE(zvp.linkOpen);
 }
 

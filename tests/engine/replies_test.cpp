@@ -35,7 +35,7 @@ TEST_F(RepliesTest, ControlInfoIsKeptWhenTheRequestFails) {
 }
 
 TEST_F(RepliesTest, ControlInfoWithoutTypeBytesReadsNoStaleBufferContents) {
-  std::fill_n(Engine().TransferBuffer(), 16, 0xEE);
+  std::fill_n(Peer().TransferBuffer(), 16, 0xEE);
   Reply shortText = Reply::TextBytes({1, 2, 3, 4, 5, 6, 7, 8, 12});  // no byte 9
   shortText.mailbox[31] = 0x20;
   zvp.Reply("ReturnControlInfo", shortText);
@@ -61,7 +61,7 @@ TEST_F(RepliesTest, ProgramNameForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::fill_n(Engine().TransferBuffer(), 64, 'Q');  // stale bytes must not show
+    std::fill_n(Peer().TransferBuffer(), 64, 'Q');  // stale bytes must not show
     zvp.Reply("ReturnProgramName", Reply::Text(c.text));
     ASSERT_EQ(Engine().ReturnProgramName(), engine::ZvpResult::kSuccess);
     EXPECT_STREQ(Engine().ProgramName(), c.programName);
@@ -153,7 +153,7 @@ TEST_F(RepliesTest, TargetTypeForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::fill_n(Engine().TransferBuffer(), 64, 'Q');
+    std::fill_n(Peer().TransferBuffer(), 64, 'Q');
     zvp.Reply("ReturnTargetType", c.reply);
     EXPECT_EQ(Engine().ReturnTargetType(), c.result);
     EXPECT_EQ(Engine().TargetType(), c.targetType);
@@ -183,18 +183,18 @@ TEST_F(RepliesTest, GrantedLevelIsTakenFromByte27AlsoAfterAnErrorReply) {
 TEST_F(RepliesTest, GatewayHandleIsTheFirstFourBytesOfTheReplyText) {
   zvp.Reply("OpenGateway", Reply::Error(5, 0xCF));
   EXPECT_EQ(Engine().OpenGateway(), engine::ZvpResult::kErrorReply);
-  EXPECT_FALSE(Engine().GatewayOpen());
+  EXPECT_FALSE(Peer().GatewayOpen());
 
   zvp.Reply("OpenGateway", Reply::TextBytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}));
   EXPECT_EQ(Engine().OpenGateway(), engine::ZvpResult::kSuccess);
-  EXPECT_TRUE(Engine().GatewayOpen());
-  EXPECT_EQ(Engine().GatewayHandle(), (std::array<uint8_t, 4>{1, 2, 3, 4}));
+  EXPECT_TRUE(Peer().GatewayOpen());
+  EXPECT_EQ(Peer().GatewayHandle(), (std::array<uint8_t, 4>{1, 2, 3, 4}));
 
   zvp.Reply("CloseGateway", Reply::Error(5, 0x8F));
   EXPECT_EQ(Engine().CloseGateway(), engine::ZvpResult::kErrorReply);
-  EXPECT_TRUE(Engine().GatewayOpen());
+  EXPECT_TRUE(Peer().GatewayOpen());
   EXPECT_EQ(Engine().CloseGateway(), engine::ZvpResult::kSuccess);
-  EXPECT_FALSE(Engine().GatewayOpen());
+  EXPECT_FALSE(Peer().GatewayOpen());
   EXPECT_EQ(Engine().CloseGateway(), engine::ZvpResult::kSuccess);
   EXPECT_EQ(zvp.requests.size(), 4u);
 }

@@ -147,13 +147,13 @@ TEST_F(RequestBytesTest, LogonCarriesTheFirstEightBytesOfTheProgramName) {
 
 TEST_F(RequestBytesTest, StoreRecordSendsTheTransferBufferInChunksOfAtMost16400) {
   Attached();
-  for (std::size_t i = 0; i < 300; ++i) Engine().TransferBuffer()[i] = static_cast<uint8_t>(i * 3);
+  for (std::size_t i = 0; i < 300; ++i) Peer().TransferBuffer()[i] = static_cast<uint8_t>(i * 3);
   ASSERT_EQ(Engine().StoreRecord(300), engine::ZvpResult::kSuccess);
   const SentRequest& r = LastRequest();
   ASSERT_EQ(r.textLength, 300);
-  EXPECT_TRUE(std::equal(r.text.begin(), r.text.end(), Engine().TransferBuffer()));
+  EXPECT_TRUE(std::equal(r.text.begin(), r.text.end(), Peer().TransferBuffer()));
   EXPECT_EQ(r.maxChunk, 16400);
-  EXPECT_EQ(Engine().MaxChunk(), 16400);
+  EXPECT_EQ(Peer().MaxChunk(), 16400);
 }
 
 TEST_F(RequestBytesTest, StoreRecordNeverReadsPastTheTransferBuffer) {

@@ -1,6 +1,6 @@
 #include "cli_window.h"
 
-#include "wipe_text.h"
+#include "engine/secret.h"
 
 namespace cli {
 namespace {
@@ -10,7 +10,7 @@ class TypedPassword : public engine::PasswordDialog {
  public:
   TypedPassword(std::string password, CliWindow& window)
       : password_(std::move(password)), window_(window) {}
-  ~TypedPassword() override { WipeText(password_); }
+  ~TypedPassword() override { engine::WipeSecret(password_); }
   const std::string& Password() const override { return password_; }
   engine::MessageBoxAnswer ShowMessageBox(const engine::MessageBoxRequest& box) override {
     return window_.ShowMessageBox(box);
@@ -53,7 +53,7 @@ engine::PasswordDialogEnd CliWindow::RunPasswordDialog(
     if (!password) return engine::PasswordDialogEnd::Cancel;
     // Copied, then wiped here: a moved short string would leave its bytes behind.
     TypedPassword dialog(*password, *this);
-    WipeText(*password);
+    engine::WipeSecret(*password);
     if (onContinue(dialog) == engine::UpdateResult::kOk) return engine::PasswordDialogEnd::Continue;
   }
 }

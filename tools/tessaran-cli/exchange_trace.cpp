@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/request_names.h"
 #include "engine/request_secrets.h"
 #include "firmware/hex_text.h"
 #include "zvp.h"
@@ -23,18 +24,6 @@ FILE* echoFile = nullptr;
 // The template the engine filled its request mailbox from last: the
 // request the next exchange sends.
 std::atomic<int32_t> lastTemplate{-1};
-
-// The ZVP_InitMbox templates the engine builds its requests from.
-struct TemplateName {
-  int32_t index;
-  const char* name;
-};
-constexpr TemplateName kTemplateNames[] = {
-    {0, "SetZvpParameters"},    {2, "ChangePrivilegeLevel"}, {3, "Logon"},           {4, "ReturnControlInfo"},
-    {5, "ReturnProgramName"},   {6, "ClearTargetLogic"},     {8, "EnterBootMode"},   {9, "ReturnTargetType"},
-    {10, "SetFlashParameters"}, {11, "ChangeTargetBaud"},    {12, "StoreRecord"},    {15, "SetPlcState"},
-    {16, "OpenGateway"},        {17, "CloseGateway"},
-};
 
 void Echo(const std::string& name) {
   std::lock_guard<std::mutex> lock(traceMutex);
@@ -145,9 +134,7 @@ void EchoRequestNames(FILE* out) {
 }
 
 std::string RequestTemplateName(int32_t index) {
-  for (const TemplateName& t : kTemplateNames) {
-    if (t.index == index) return t.name;
-  }
+  if (const char* name = engine::RequestName(index)) return name;
   return "template " + std::to_string(index);
 }
 

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "engine/secret.h"
 #include "firmware/hex_text.h"
 #include "json_object.h"
-#include "wipe_text.h"
 
 namespace cli {
 namespace {
@@ -48,7 +48,7 @@ std::optional<std::string> FromHex(const std::string& hex) {
     const int high = HexValue(hex[i]);
     const int low = HexValue(hex[i + 1]);
     if (high < 0 || low < 0) {
-      WipeText(bytes);
+      engine::WipeSecret(bytes);
       return std::nullopt;
     }
     bytes += static_cast<char>(high * 16 + low);
@@ -118,13 +118,13 @@ std::optional<std::string> LanePrompts::Password() {
     return std::nullopt;
   }
   nlohmann::json o = Parsed(*line);
-  WipeText(*line);
+  engine::WipeSecret(*line);
   std::optional<std::string> password;
   if (o.is_object()) {
     if (auto it = o.find(kPasswordKey); it != o.end() && it->is_string()) {
       std::string& hex = it->get_ref<std::string&>();
       password = FromHex(hex);
-      WipeText(hex);
+      engine::WipeSecret(hex);
     }
     passwordNote_ = TextField(o, "note");
   }
@@ -152,7 +152,7 @@ std::string PasswordAnswerLine(const std::optional<std::string>& password, const
     line += '"';
     line += hex;
     line += '"';
-    WipeText(hex);
+    engine::WipeSecret(hex);
   } else {
     line += kNullValue;
   }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/message_box.h"
+#include "engine/secret.h"
 #include "exit_codes.h"
 #include "lane_process.h"
 #include "lane_prompts.h"
@@ -21,7 +22,6 @@
 #include "run_signals.h"
 #include "terminal_prompts.h"
 #include "update_command.h"
-#include "wipe_text.h"
 
 namespace cli {
 namespace {
@@ -108,7 +108,7 @@ class LineRun {
     jobs_ = o.jobs > 0 ? static_cast<std::size_t>(o.jobs) : lanes_.size();
   }
   ~LineRun() {
-    if (password_) WipeText(*password_);
+    if (password_) engine::WipeSecret(*password_);
   }
 
   const std::vector<TargetBoard>& Boards() const { return boards_; }
@@ -289,8 +289,8 @@ class LineRun {
     std::optional<std::string> password = prompts.Password();
     std::string line = PasswordAnswerLine(password, prompts.PasswordNote());
     lane.process->Answer(line);
-    WipeText(line);
-    if (password) WipeText(*password);
+    engine::WipeSecret(line);
+    if (password) engine::WipeSecret(*password);
     view_->Resume();
   }
 
@@ -361,13 +361,13 @@ int RunLine(const Options& o) {
     std::vector<std::string> names;
     for (const PlannedTarget& t : plan.targets) names.push_back(ReportFileName(t.options));
     if (const std::string e = PrepareReportFolder(o.reportFile, names, kept); !e.empty()) {
-      if (password) WipeText(*password);
+      if (password) engine::WipeSecret(*password);
       return Refuse(kExitOutputFile, "Cannot write the reports in " + o.reportFile + ": " + e);
     }
   }
   const std::string start = UtcNow();
   LineRun run(o, plan, password);
-  if (password) WipeText(*password);
+  if (password) engine::WipeSecret(*password);
   const ViewKind kind = o.json ? ViewKind::Json : ::isatty(STDOUT_FILENO) ? ViewKind::Terminal : ViewKind::Plain;
   const std::unique_ptr<LineView> view =
       MakeLineView(kind, run.Boards(), o.verbosity == Verbosity::Quiet, stdout, stderr);

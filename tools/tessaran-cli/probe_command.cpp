@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "check_command.h"
+#include "engine/cpu_states.h"
 #include "engine/result_texts.h"
 #include "engine/update_engine.h"
 #include "engine/update_result.h"

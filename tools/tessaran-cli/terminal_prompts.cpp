@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "console_input.h"
+#include "engine/secret.h"
 #include "engine/update_engine.h"
-#include "wipe_text.h"
 
 namespace cli {
 
@@ -30,7 +30,7 @@ TerminalPrompts::TerminalPrompts(bool assumeYes, bool interactive,
     : assumeYes_(assumeYes), interactive_(interactive), fromFile_(std::move(passwordFromFile)) {}
 
 TerminalPrompts::~TerminalPrompts() {
-  if (fromFile_) WipeText(*fromFile_);
+  if (fromFile_) engine::WipeSecret(*fromFile_);
 }
 
 engine::MessageBoxAnswer TerminalPrompts::Answer(const engine::MessageBoxRequest& box) {
@@ -72,7 +72,7 @@ std::optional<std::string> TerminalPrompts::Password() {
     if (!typed) return std::nullopt;
     const std::string problem = PasswordLengthProblem(*typed);
     if (problem.empty()) return typed;
-    WipeText(*typed);
+    engine::WipeSecret(*typed);
     std::fprintf(stderr, "%s\n", problem.c_str());
   }
 }

@@ -7,10 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "account/user_name.h"
 #include "check_command.h"
 #include "cli_window.h"
-#include "account/user_name.h"
 #include "engine/result_texts.h"
+#include "engine/secret.h"
 #include "engine/setting_ranges.h"
 #include "engine/update_result.h"
 #include "engine/update_worker.h"
@@ -26,7 +27,6 @@
 #include "run_view.h"
 #include "serve_worker.h"
 #include "terminal_prompts.h"
-#include "wipe_text.h"
 
 namespace cli {
 namespace {
@@ -111,7 +111,7 @@ int ReadPasswordOption(const Options& o, std::optional<std::string>& password) {
     std::fprintf(stderr, "%s\n", warning.c_str());
   }
   if (const std::string problem = PasswordLengthProblem(*password); !problem.empty()) {
-    WipeText(*password);
+    engine::WipeSecret(*password);
     password.reset();
     std::fprintf(stderr, "%s: %s\n", o.passwordFile.c_str(), problem.c_str());
     return kExitPasswordFile;
@@ -243,14 +243,14 @@ int RunUpdate(const Options& o) {
   std::optional<std::string> password;
   if (const int status = ReadPasswordOption(o, password); status != kExitOk) return status;
   if (const std::string e = PrepareOutputFiles(o, descriptor); !e.empty()) {
-    if (password) WipeText(*password);
+    if (password) engine::WipeSecret(*password);
     std::fprintf(stderr, "%s\n", e.c_str());
     return kExitOutputFile;
   }
 
   RunPort port;
   if (const std::string e = port.Prepare(o.port, o.portDevice); !e.empty()) {
-    if (password) WipeText(*password);
+    if (password) engine::WipeSecret(*password);
     CloseExchangeTrace();
     std::fprintf(stderr, "%s\n", e.c_str());
     return kExitOutputFile;
@@ -268,7 +268,7 @@ int RunUpdate(const Options& o) {
   } else {
     prompts = std::make_unique<TerminalPrompts>(o.yes, ::isatty(STDIN_FILENO) != 0, password);
   }
-  if (password) WipeText(*password);
+  if (password) engine::WipeSecret(*password);
 
   CatchRunSignals();
   // A line's target held its signals back until now.

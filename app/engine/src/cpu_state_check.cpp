@@ -1,25 +1,14 @@
 // The CPU state check: a CPU is updated only in STOP/NOIO, and the user is
 // asked before the engine stops it or clears its faults.
-#include <array>
 #include <string>
 
+#include "engine/cpu_states.h"
 #include "engine/update_engine.h"
 #include "engine/update_result.h"
 #include "zvp.h"
 
 namespace engine {
 namespace {
-
-constexpr uint8_t kStateStopNoIo = 2;
-constexpr uint8_t kStateStopFault = 3;
-constexpr uint8_t kStateRunEnabled = 0;
-constexpr uint8_t kStateRunDisabled = 1;
-constexpr uint8_t kStateStopEnabled = 6;
-
-constexpr std::array<const char*, 7> kStateNames = {
-    "RUN/ENABLED", "RUN/DISABLED",   "STOP/NOIO",    "STOP/FAULT",
-    "STOP/HALT",   "STOP/SUSPENDED", "STOP/ENABLED",
-};
 
 // CPU families that are updated in any state.
 constexpr uint8_t kAnyStateFamilyMajor = 12;
@@ -59,12 +48,8 @@ MessageBoxRequest ErrorBox(std::string text, MessageBoxButtons buttons) {
 
 }  // namespace
 
-std::string CpuStateName(uint8_t state) {
-  return state < kStateNames.size() ? kStateNames[state] : "";
-}
-
 UpdateResult CUpdateEngine::CheckCpuState() {
-  if (cpuState_ == kStateStopNoIo) return UpdateResult::kOk;
+  if (cpuState_ == kCpuStateStopNoIo) return UpdateResult::kOk;
   if (cpuTypeMajor_ == kAnyStateFamilyMajor &&
       (cpuTypeMinor_ == kFamilyHrv42x || cpuTypeMinor_ == kFamilyHrv41x)) {
     return UpdateResult::kOk;
@@ -75,12 +60,12 @@ UpdateResult CUpdateEngine::CheckCpuState() {
       std::string("CPU STATE MISMATCH\n\n") + "Current CPU State: " + CpuStateName(cpuState_) + "\n\n";
   UpdateResult result;
   switch (cpuState_) {
-    case kStateRunEnabled:
-    case kStateRunDisabled:
-    case kStateStopEnabled:
+    case kCpuStateRunEnabled:
+    case kCpuStateRunDisabled:
+    case kCpuStateStopEnabled:
       result = StopCpuOnRequest(heading + kStopQuestion);
       break;
-    case kStateStopFault:
+    case kCpuStateStopFault:
       result = ClearFaultsOnRequest(heading + kClearFaultsQuestion);
       break;
     default:

@@ -1,8 +1,9 @@
-// Construction of the engine and the thin operations on its one link.
+// Construction of the engine and the thin operations on its one link:
+// open, close, reset, attach and the read time-out.
 #include <cstring>
 
 #include "engine/update_engine.h"
-#include "secret.h"
+#include "engine/secret.h"
 #include "zvp.h"
 
 namespace engine {
@@ -77,6 +78,16 @@ ZvpResult CUpdateEngine::Attach(const uint8_t* targetId, uint32_t* replyId) {
     targetId_[kTargetIdSize - 1] = 0;
   }
   return lastLinkResult_;
+}
+
+ZvpResult CUpdateEngine::ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs) {
+  return zvp_.ChangeCOMTimeout(timeoutMs, previousMs);
+}
+
+void CUpdateEngine::RestoreReadTimeout(int32_t timeoutMs) {
+  // Only called after a successful change on a link that is still open,
+  // where setting the time-out cannot fail.
+  static_cast<void>(ChangeReadTimeout(timeoutMs));
 }
 
 void CUpdateEngine::ForgetPassword(int32_t level) { WipeSecret(passwords_[level]); }

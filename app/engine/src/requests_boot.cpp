@@ -7,40 +7,34 @@
 #include "engine/update_engine.h"
 #include "mailbox_bytes.h"
 #include "request_kind.h"
+#include "request_templates.h"
 #include "zvp.h"
 
 namespace engine {
 namespace {
 
 // SetZvpParameters and SetFlashParameters share their layout.
-constexpr int32_t kZvpParametersTemplate = 0;
-constexpr int32_t kFlashParametersTemplate = 10;
 constexpr std::size_t kParameterFirst = 20;
 constexpr std::size_t kParameterSecond = 22;
 constexpr std::size_t kParameterChunk = 24;
 
 // EnterBootMode
-constexpr int32_t kBootModeTemplate = 8;
 constexpr std::size_t kBootStatusByte = 20;
 // The target restarts into its boot code after a successful request.
 constexpr int32_t kBootSettleMs = 2000;
 
 // ReturnTargetType
-constexpr int32_t kTargetTypeTemplate = 9;
 constexpr std::size_t kTargetTypeInMailbox = 18;
 constexpr std::size_t kTargetTypeInMailboxMax = 14;
 // The error status of a target that does not know the request.
 constexpr uint8_t kRequestNotSupportedMajor = 1;
 
 // ChangeTargetBaud
-constexpr int32_t kTargetBaudTemplate = 11;
 constexpr std::size_t kTargetBaudCodeByte = 19;
 constexpr std::size_t kTargetParityByte = 20;
 constexpr std::size_t kTargetStopBitsByte = 21;
 constexpr std::size_t kTargetReservedByte = 22;
 constexpr std::size_t kTargetTurnaround = 23;
-
-constexpr int32_t kStoreRecordTemplate = 12;
 
 }  // namespace
 

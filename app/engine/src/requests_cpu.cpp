@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/request_secrets.h"
 #include "engine/update_engine.h"
-#include "mailbox_bytes.h"
+#include "privilege_mailbox.h"
 #include "request_kind.h"
+#include "request_templates.h"
 #include "zvp.h"
 
 namespace engine {
@@ -15,39 +15,26 @@ namespace {
 constexpr RequestKind kPlainM{.msgType = kFrameM};
 constexpr RequestKind kTextReplyM{.msgType = kFrameM, .receivesText = true};
 
-// ChangePrivilegeLevel
-constexpr int32_t kPrivilegeTemplate = 2;
-constexpr std::size_t kPrivilegeLevelByte = 19;
-constexpr std::size_t kPrivilegePassword = 20;
-constexpr std::size_t kPrivilegePasswordMax = kPasswordFieldLength;
-// Where a request mailbox names its service, and ChangePrivilegeLevel's code.
-constexpr std::size_t kServiceCodeByte = 18;
-constexpr uint8_t kPrivilegeServiceCode = 0x21;
+// ChangePrivilegeLevel (its level and password: privilege_mailbox.h)
 constexpr std::size_t kGrantedLevelByte = 27;
 constexpr uint8_t kLevelWithoutPassword = 255;
 
 // Logon and Logoff
-constexpr int32_t kLogonTemplate = 3;
 constexpr std::size_t kLogonModeByte = 19;
 constexpr uint8_t kLogoffMode = 3;
 constexpr std::size_t kLogonName = 20;
 constexpr std::size_t kLogonNameSize = 8;
 
 // ReturnControlInfo
-constexpr int32_t kControlInfoTemplate = 4;
 constexpr std::size_t kCpuTypeMajorText = 8;
 constexpr std::size_t kCpuTypeMinorText = 9;
 constexpr std::size_t kCpuStateByte = 31;
 constexpr int kCpuStateShift = 4;
 
 // ReturnProgramName
-constexpr int32_t kProgramNameTemplate = 5;
 constexpr std::size_t kProgramNameText = 2;
 
-constexpr int32_t kClearLogicTemplate = 6;
-constexpr int32_t kClearFaultTableTemplate1 = 13;
-constexpr int32_t kClearFaultTableTemplate2 = 14;
-constexpr int32_t kPlcStateTemplate = 15;
+// SetPlcState
 constexpr std::size_t kPlcStateByte = 19;
 
 }  // namespace
@@ -126,14 +113,6 @@ ZvpResult CUpdateEngine::SetPlcState(uint8_t state) {
   BeginRequest(kPlcStateTemplate);
   requestMbox_[kPlcStateByte] = state;
   return Exchange(kPlainM);
-}
-
-void HideSecrets(uint8_t* mailbox) {
-  if (mailbox == nullptr || mailbox[kMboxType] == kMboxTypeTextRequest ||
-      mailbox[kServiceCodeByte] != kPrivilegeServiceCode) {
-    return;
-  }
-  std::memset(mailbox + kPrivilegePassword, '*', kPrivilegePasswordMax);
 }
 
 }  // namespace engine

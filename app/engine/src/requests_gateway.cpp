@@ -2,6 +2,7 @@
 #include "engine/update_engine.h"
 #include "mailbox_bytes.h"
 #include "request_kind.h"
+#include "request_templates.h"
 #include "zvp.h"
 
 namespace engine {
@@ -11,12 +12,12 @@ constexpr RequestKind kBusyRetryM{.msgType = kFrameM, .busyRetry = true};
 constexpr RequestKind kBusyRetryTextM{
     .msgType = kFrameM, .busyRetry = true, .receivesText = true};
 
-constexpr int32_t kOpenGatewayTemplate = 16;
+// OpenGateway
 constexpr std::size_t kOpenGatewayKindByte = 27;
 constexpr uint8_t kOpenGatewayKind = 3;
 constexpr std::size_t kOpenGatewayRackSlot = 28;
 
-constexpr int32_t kCloseGatewayTemplate = 17;
+// CloseGateway
 constexpr std::size_t kCloseGatewayHandle = 19;
 
 }  // namespace

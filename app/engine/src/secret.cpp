@@ -1,4 +1,4 @@
-#include "secret.h"
+#include "engine/secret.h"
 
 #include <string.h>
 

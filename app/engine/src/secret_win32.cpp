@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "secret.h"
+#include "engine/secret.h"
 
 namespace engine {
 

@@ -19,23 +19,13 @@ constexpr const char* kVerifyingText = "Waiting for target to verify firmware ..
 
 }  // namespace
 
-ZvpResult CUpdateEngine::ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs) {
-  return zvp_.ChangeCOMTimeout(timeoutMs, previousMs);
-}
-
-void CUpdateEngine::RestoreReadTimeout(int32_t timeoutMs) {
-  // Only called after a successful change on a link that is still open,
-  // where setting the time-out cannot fail.
-  static_cast<void>(ChangeReadTimeout(timeoutMs));
-}
-
 UpdateResult CUpdateEngine::TransferFirmware() {
   int32_t blocks = 0;
   int32_t bytes = 0;
   const int32_t fileCount = descriptor_.NumEmfs;
   // Every record read, sent or not, goes to the observer as it was read.
   auto recordRead = [&](int32_t file, uint16_t size) {
-    if (transferObserver_ != nullptr) transferObserver_->RecordRead(file, TransferBuffer(), size);
+    if (transferObserver_ != nullptr) transferObserver_->RecordRead(file, transferBuffer_.data(), size);
   };
   auto countRecord = [&](uint16_t size) {
     ++blocks;
@@ -48,7 +38,7 @@ UpdateResult CUpdateEngine::TransferFirmware() {
     if (emf == nullptr || !emf->OpenImage()) return UpdateResult::kEmfNotOpened;
     if (transferObserver_ != nullptr) transferObserver_->FileOpened(i);
     uint16_t size = 0;
-    if (emf->ReadIdRecord(TransferBuffer(), size) != firmware::kFileOk) return UpdateResult::kEmfCorrupted;
+    if (emf->ReadIdRecord(transferBuffer_.data(), size) != firmware::kFileOk) return UpdateResult::kEmfCorrupted;
     recordRead(i, size);
 
     if (i == 0) {
@@ -70,7 +60,7 @@ UpdateResult CUpdateEngine::TransferFirmware() {
     for (;;) {
       if (GetRunState() == RunState::AbortRequested) return UpdateResult::kAborted;
       bool last = false;
-      if (emf->ReadRecord(TransferBuffer(), size, last) != firmware::kFileOk) {
+      if (emf->ReadRecord(transferBuffer_.data(), size, last) != firmware::kFileOk) {
         return UpdateResult::kEmfCorrupted;
       }
       recordRead(i, size);

@@ -1,6 +1,14 @@
 // CUpdateEngine owns the one link to the target device and brings the target
-// from the first attach to boot mode: connection with baud search, the
-// service requests, target preparation and boot entry.
+// from the first attach to boot mode and through the firmware transfer. Its
+// operations fall into three groups, each declared below under its own
+// heading with the source files that define it:
+//   1. the link: port parameters, open/close/reset/attach, the baud search
+//      and the read time-out;
+//   2. the service requests: one mailbox exchange each;
+//   3. the update procedure: preparation, boot entry and transfer, built
+//      from the other two.
+// The three share one set of state (the link, the mailboxes, the status of
+// the last exchange), so they stay one class rather than three.
 //
 // Threads: the engine runs on the update worker; only the run state may be
 // written from another thread. Procedures return an UpdateResult, single
@@ -28,30 +36,33 @@
 
 namespace engine {
 
+// The link.
+inline constexpr int32_t kNoLink = -1;
+inline constexpr std::size_t kTargetIdSize = 8;
+
+// The service requests.
 inline constexpr std::size_t kMailboxSize = 32;
 // The record and reply text buffer: as large as the largest EMF record.
 inline constexpr std::size_t kTransferBufferSize = firmware::kTransferBufferSize;
 inline constexpr uint16_t kMaxChunk = 16400;
 inline constexpr std::size_t kProgramNameSize = 20;
-inline constexpr std::size_t kTargetIdSize = 8;
 inline constexpr std::size_t kGatewayHandleSize = 4;
 inline constexpr int32_t kPrivilegeLevelCount = 5;
-// The privilege level an update needs (boot entry, clearing user logic,
-// changing the CPU state), the highest level that has a password, and the
-// level the password dialog asks for.
-inline constexpr uint8_t kUpdatePrivilegeLevel = 4;
 // Characters of a password that ChangePrivilegeLevel carries: the request's
 // password field holds no more.
 inline constexpr std::size_t kPasswordFieldLength = 7;
-inline constexpr int32_t kNoLink = -1;
 
-// The name of a CPU state code ("STOP/NOIO"); empty for codes without one.
-std::string CpuStateName(uint8_t state);
+// The update procedure: the privilege level an update needs (boot entry,
+// clearing user logic, changing the CPU state), the highest level that has a
+// password, and the level the password dialog asks for.
+inline constexpr uint8_t kUpdatePrivilegeLevel = 4;
 
 using Mailbox = std::array<uint8_t, kMailboxSize>;
 
 // How a service request travels (defined beside the requests).
 struct RequestKind;
+// Reads the engine's inner state for the tests (defined in tests/engine).
+class EngineTestPeer;
 
 class CUpdateEngine {
  public:
@@ -63,7 +74,11 @@ class CUpdateEngine {
   CUpdateEngine(const CUpdateEngine&) = delete;
   CUpdateEngine& operator=(const CUpdateEngine&) = delete;
 
-  // --- Link ownership -----------------------------------------------------
+  // ======================================================================
+  // 1. The link
+  // ======================================================================
+
+  // --- Open, close, reset, attach, read time-out (engine_link.cpp) -------
   // Port number (1 = COM1), baud rate, line parity and stop-bit codes and the
   // modem turnaround time for the next connection.
   void SetPortParameters(uint8_t port, uint32_t baudRate, uint8_t parity, uint8_t mtt,
@@ -79,77 +94,50 @@ class CUpdateEngine {
   // Attaches on the open link (kFailure if none). targetId: 8 bytes for the attach
   // frame or null; replyId: null or two words receiving the reply's id.
   ZvpResult Attach(const uint8_t* targetId = nullptr, uint32_t* replyId = nullptr);
+  // Sets the link's read time-out; the previous value goes to *previousMs.
+  ZvpResult ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs = nullptr);
+  // Puts back the time-out a successful ChangeReadTimeout replaced.
+  void RestoreReadTimeout(int32_t timeoutMs);
+  // The rate of the link now, or of the next one opened.
+  uint32_t BaudRate() const { return baudRate_; }
+
+  // --- Baud search (connect.cpp) -----------------------------------------
   // Finds a rate at which the target answers, attaches and completes the
-  // connection.
+  // connection (CompleteConnection, below).
   UpdateResult Connect();
   // The first half of Connect: the baud search (or the fixed-rate attempts)
   // up to the first attach, which changes nothing on the target. Returns
   // kOk attached, kPortNotOpened or kNotConnected.
   UpdateResult FindTarget();
 
-  // --- Service requests: each returns the exchange's result ------------
+  // ======================================================================
+  // 2. The service requests: each returns the exchange's result
+  // ======================================================================
+
+  // --- Boot and FLASH requests (requests_boot.cpp) -----------------------
   ZvpResult SetZvpParameters(uint16_t first, uint16_t second);
-  ZvpResult ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel);
-  ZvpResult Logon();
-  ZvpResult Logoff();
-  ZvpResult ReturnControlInfo();
-  ZvpResult ReturnProgramName();
-  ZvpResult ClearTargetLogic();
   ZvpResult EnterBootMode(uint8_t* bootStatus);
   ZvpResult ReturnTargetType();
   ZvpResult SetFlashParameters();
   ZvpResult ChangeTargetBaud();
   // Sends the first `length` bytes of the transfer buffer as one record.
   ZvpResult StoreRecord(uint16_t length);
+
+  // --- The CPU's ordinary requests (requests_cpu.cpp) --------------------
+  ZvpResult ChangePrivilegeLevel(uint8_t level, uint8_t* grantedLevel);
+  ZvpResult Logon();
+  ZvpResult Logoff();
+  ZvpResult ReturnControlInfo();
+  ZvpResult ReturnProgramName();
+  ZvpResult ClearTargetLogic();
   ZvpResult ClearFaultTable(uint8_t selector);
   ZvpResult SetPlcState(uint8_t state);
+
+  // --- Gateway requests (requests_gateway.cpp) ---------------------------
   ZvpResult OpenGateway();
   ZvpResult CloseGateway();
 
-  // --- Preparation and boot entry -----------------------------------------
-  UpdateResult CompleteConnection();
-  UpdateResult ChangeLinkBaud();
-  UpdateResult EnterBootDirect();
-  UpdateResult EnterBootViaGateway();
-  UpdateResult PrepareTarget();
-  UpdateResult CheckCpuState();
-  PasswordOutcome AskLevel4Password();
-  // The password dialog's Continue: kOk accepted, kPrivilegeFailed refused
-  // (after a box).
-  UpdateResult SubmitLevel4Password(PasswordDialog& dialog);
-  // The reported target type against the release's (kTargetTypeUnknown or kTargetTypeMismatch on failure).
-  UpdateResult CheckTargetType();
-
-  // --- Firmware transfer ---------------------------------------------------
-  // Erases the target's FLASH, stores every record of the release's EMF
-  // files and waits for the checksum verification. Returns kOk, kAborted,
-  // kEmfNotOpened, kEmfCorrupted (file not read), kEraseFailed or
-  // kStoreFailed (a later store).
-  UpdateResult TransferFirmware();
-  // Sets the link's read time-out; the previous value goes to *previousMs.
-  ZvpResult ChangeReadTimeout(int32_t timeoutMs, int32_t* previousMs = nullptr);
-  // Puts back the time-out a successful ChangeReadTimeout replaced.
-  void RestoreReadTimeout(int32_t timeoutMs);
-  // Told about every record the transfer reads; none by default. Set before
-  // the worker starts; called on the worker thread.
-  void SetTransferObserver(TransferObserver* observer) { transferObserver_ = observer; }
-
-  // --- Run state, shared with the window's thread -------------------------
-  RunState GetRunState() const { return runState_.load(); }
-  void SetRunState(RunState state) { runState_.store(state); }
-  // Sets `desired` only if the state is `expected`; true if it did.
-  bool SwitchRunState(RunState expected, RunState desired) {
-    return runState_.compare_exchange_strong(expected, desired);
-  }
-
-  // --- What the last exchanges left ---------------------------------------
-  int32_t LinkId() const { return linkId_; }
-  bool IsAttached() const { return attached_; }
-  ZvpResult LastLinkResult() const { return lastLinkResult_; }
-  uint32_t BaudRate() const { return baudRate_; }
-  const std::array<uint8_t, kTargetIdSize>& TargetId() const { return targetId_; }
-  const Mailbox& RequestMailbox() const { return requestMbox_; }
-  const Mailbox& ReplyMailbox() const { return replyMbox_; }
+  // --- What the last request left ----------------------------------------
   ZvpResult LastStepResult() const { return lastStepResult_; }
   uint8_t MajorStatus() const { return majorStatus_; }
   uint8_t MinorStatus() const { return minorStatus_; }
@@ -159,14 +147,64 @@ class CUpdateEngine {
   // The NUL-terminated program name (empty: no program in the target).
   const char* ProgramName() const { return programName_.data(); }
   const std::string& TargetType() const { return targetType_; }
-  uint16_t RackSlotWord() const { return rackSlotWord_; }
-  const std::array<uint8_t, kGatewayHandleSize>& GatewayHandle() const { return gatewayHandle_; }
-  bool GatewayOpen() const { return gatewayOpen_; }
-  uint16_t MaxChunk() const { return maxChunk_; }
-  // kTransferBufferSize bytes: reply texts, and the record StoreRecord sends.
-  uint8_t* TransferBuffer() { return transferBuffer_.data(); }
+
+  // ======================================================================
+  // 3. The update procedure
+  // ======================================================================
+
+  // --- Boot entry (complete_connection.cpp, boot_entry.cpp) --------------
+  // What follows the first attach: boot entry, type check, update baud rate.
+  UpdateResult CompleteConnection();
+  UpdateResult EnterBootDirect();
+  UpdateResult EnterBootViaGateway();
+  // The reported target type against the release's (kTargetTypeUnknown or kTargetTypeMismatch on failure).
+  UpdateResult CheckTargetType();
+  // Moves the link and the target to the update baud rate.
+  UpdateResult ChangeLinkBaud();
+
+  // --- Preparation (prepare_target.cpp, cpu_state_check.cpp,
+  //     level4_password.cpp) ----------------------------------------------
+  UpdateResult PrepareTarget();
+  UpdateResult CheckCpuState();
+  PasswordOutcome AskLevel4Password();
+  // The password dialog's Continue: kOk accepted, kPrivilegeFailed refused
+  // (after a box).
+  UpdateResult SubmitLevel4Password(PasswordDialog& dialog);
+
+  // --- Firmware transfer (transfer_firmware.cpp) -------------------------
+  // Erases the target's FLASH, stores every record of the release's EMF
+  // files and waits for the checksum verification. Returns kOk, kAborted,
+  // kEmfNotOpened, kEmfCorrupted (file not read), kEraseFailed or
+  // kStoreFailed (a later store).
+  UpdateResult TransferFirmware();
+  // Told about every record the transfer reads; none by default. Set before
+  // the worker starts; called on the worker thread.
+  void SetTransferObserver(TransferObserver* observer) { transferObserver_ = observer; }
+
+  // ======================================================================
+  // Run state, shared with the window's thread
+  // ======================================================================
+  RunState GetRunState() const { return runState_.load(); }
+  void SetRunState(RunState state) { runState_.store(state); }
+  // Sets `desired` only if the state is `expected`; true if it did.
+  bool SwitchRunState(RunState expected, RunState desired) {
+    return runState_.compare_exchange_strong(expected, desired);
+  }
 
  private:
+  friend class EngineTestPeer;
+
+  // --- The link (engine_link.cpp, connect.cpp) ----------------------------
+  // One baud-search attempt at baudRate_: kOk attached, kPortNotOpened,
+  // kNotConnected (link closed again).
+  UpdateResult TryConnectAtCurrentRate();
+  // Empties what a connection fills: texts, program name, passwords.
+  void ForgetPreviousRun();
+  // Wipes and empties one password.
+  void ForgetPassword(int32_t level);
+  void PostStatus(std::string text);
+
+  // --- The service requests (service_exchange.cpp) ------------------------
   // One exchange of requestMbox_ as built, with the busy retry where the
   // kind asks for it. Stores the result in lastStepResult_.
   ZvpResult Exchange(const RequestKind& kind, uint16_t textLength = 0);
@@ -178,12 +216,7 @@ class CUpdateEngine {
   // Bytes of the reply text received by the last text-returning request.
   std::size_t ReplyTextReceived() const;
 
-  void PostStatus(std::string text);
-  // Empties what a connection fills: texts, program name, passwords.
-  void ForgetPreviousRun();
-  // One baud-search attempt at baudRate_: kOk attached, kPortNotOpened,
-  // kNotConnected (link closed again).
-  UpdateResult TryConnectAtCurrentRate();
+  // --- The update procedure (cpu_state_check.cpp, prepare_target.cpp) -----
   // The CPU state box and, on Yes, the requests it offers.
   UpdateResult StopCpuOnRequest(const std::string& message);
   UpdateResult ClearFaultsOnRequest(const std::string& message);
@@ -193,8 +226,6 @@ class CUpdateEngine {
                                   const std::function<UpdateResult()>& change);
   // The user logic clearing of PrepareTarget.
   UpdateResult ClearUserLogic();
-  // Wipes and empties one password.
-  void ForgetPassword(int32_t level);
 
   WindowServices& window_;
   const firmware::FirmwareDescriptor& descriptor_;
@@ -202,7 +233,7 @@ class CUpdateEngine {
   ZvpLibrary zvp_;
   Clock& clock_;
 
-  // Link (connection).
+  // The link.
   int32_t linkId_ = kNoLink;
   bool attached_ = false;
   ZvpResult lastLinkResult_ = ZvpResult::kSuccess;
@@ -213,26 +244,29 @@ class CUpdateEngine {
   uint8_t stopBits_ = 0;
   std::array<uint8_t, kTargetIdSize> targetId_{};
 
-  // Service requests.
+  // The service requests: what goes out and what came back.
   Mailbox requestMbox_{};
   Mailbox replyMbox_{};
-  uint8_t cpuState_ = 0;
-  std::array<char, kProgramNameSize> programName_{};
+  // kTransferBufferSize bytes: reply texts, and the record StoreRecord sends.
   std::vector<uint8_t> transferBuffer_;
   uint16_t replyTextLength_ = 0;
   uint16_t maxChunk_ = kMaxChunk;
-  std::atomic<RunState> runState_{RunState::Idle};
+  ZvpResult lastStepResult_ = ZvpResult::kSuccess;
+  uint8_t majorStatus_ = 0;
+  uint8_t minorStatus_ = 0;
+  uint8_t cpuState_ = 0;
+  uint8_t cpuTypeMajor_ = 0;
+  uint8_t cpuTypeMinor_ = 0;
+  std::array<char, kProgramNameSize> programName_{};
+  std::string targetType_;
   uint16_t rackSlotWord_ = 0;
   std::array<uint8_t, kGatewayHandleSize> gatewayHandle_{};
   bool gatewayOpen_ = false;
   std::array<std::string, kPrivilegeLevelCount> passwords_;
-  std::string targetType_;
-  uint8_t cpuTypeMajor_ = 0;
-  uint8_t cpuTypeMinor_ = 0;
-  uint8_t majorStatus_ = 0;
-  uint8_t minorStatus_ = 0;
-  ZvpResult lastStepResult_ = ZvpResult::kSuccess;
+
+  // The update procedure.
   TransferObserver* transferObserver_ = nullptr;
+  std::atomic<RunState> runState_{RunState::Idle};
 };
 
 }  // namespace engine
