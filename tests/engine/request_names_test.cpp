@@ -34,8 +34,9 @@ TEST_P(RequestNamesTest, TheTemplateARequestStartsFromIsNamedForIt) {
   g_lastTemplate = -1;
   ASSERT_EQ(c.send(e), engine::ZvpResult::kSuccess);
   ASSERT_NE(g_lastTemplate, -1);
-  ASSERT_NE(engine::RequestName(g_lastTemplate), nullptr) << "template " << g_lastTemplate;
-  EXPECT_STREQ(engine::RequestName(g_lastTemplate), c.name);
+  const char* name = engine::RequestName(g_lastTemplate, LastRequest().mailbox.data());
+  ASSERT_NE(name, nullptr) << "template " << g_lastTemplate;
+  EXPECT_STREQ(name, c.name);
   // The mailbox sent is that request's, read from its service bytes.
   EXPECT_EQ(LastRequest().name.rfind(c.name, 0), 0u) << LastRequest().name;
 }
@@ -46,9 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"SetZvpParameters", [](auto& e) { return e.SetZvpParameters(0, 0); }},
         NameCase{"ChangePrivilegeLevel", [](auto& e) { return e.ChangePrivilegeLevel(4, nullptr); }},
         NameCase{"Logon", [](auto& e) { return e.Logon(); }},
+        NameCase{"Logoff", [](auto& e) { return e.Logoff(); }},
         NameCase{"ReturnControlInfo", [](auto& e) { return e.ReturnControlInfo(); }},
         NameCase{"ReturnProgramName", [](auto& e) { return e.ReturnProgramName(); }},
         NameCase{"ClearTargetLogic", [](auto& e) { return e.ClearTargetLogic(); }},
+        NameCase{"ClearFaultTable", [](auto& e) { return e.ClearFaultTable(1); }},
+        NameCase{"ClearFaultTable", [](auto& e) { return e.ClearFaultTable(2); }},
         NameCase{"EnterBootMode", [](auto& e) { return e.EnterBootMode(nullptr); }},
         NameCase{"ReturnTargetType", [](auto& e) { return e.ReturnTargetType(); }},
         NameCase{"SetFlashParameters", [](auto& e) { return e.SetFlashParameters(); }},

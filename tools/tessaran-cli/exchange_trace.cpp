@@ -73,7 +73,7 @@ int32_t ProcessMessage(int32_t msgType, uint8_t textType, uint8_t* request, uint
   uint8_t shown[ZVP_MAILBOX_SIZE];
   std::copy(request, request + ZVP_MAILBOX_SIZE, shown);
   engine::HideSecrets(shown);
-  Echo(RequestTemplateName(lastTemplate));
+  Echo(RequestTemplateName(lastTemplate, request));
   const auto start = Clock::now();
   const int32_t r = ZVP_ProcessMessage(msgType, textType, request, textLength, text, reply,
                                        replyLength, replyText, maxChunk, major, minor);
@@ -133,8 +133,8 @@ void EchoRequestNames(FILE* out) {
   echoFile = out;
 }
 
-std::string RequestTemplateName(int32_t index) {
-  if (const char* name = engine::RequestName(index)) return name;
+std::string RequestTemplateName(int32_t index, const uint8_t* mailbox) {
+  if (const char* name = engine::RequestName(index, mailbox)) return name;
   return "template " + std::to_string(index);
 }
 

@@ -18,9 +18,10 @@ void CloseExchangeTrace();
 // called with nullptr. Independent of the trace file.
 void EchoRequestNames(FILE* out);
 
-// The name of the request built from ZVP_InitMbox template `index`
-// ("template 7" for one the engine does not use).
-std::string RequestTemplateName(int32_t index);
+// The name of the request built from ZVP_InitMbox template `index` into
+// `mailbox` (null: by the template alone); "template 7" for one the engine
+// does not use.
+std::string RequestTemplateName(int32_t index, const uint8_t* mailbox = nullptr);
 
 // The real link functions, each writing a trace line while a trace is open
 // and naming the request while names are echoed.

@@ -10,8 +10,7 @@ struct TemplateName {
   const char* name;
 };
 
-// Logon and Logoff share a template: it is named for the logon. The two
-// fault-table templates have no name here; a trace shows their numbers.
+// Logon and Logoff share a template: it is named for the logon here.
 constexpr TemplateName kTemplateNames[] = {
     {kZvpParametersTemplate, "SetZvpParameters"},
     {kPrivilegeTemplate, "ChangePrivilegeLevel"},
@@ -19,6 +18,8 @@ constexpr TemplateName kTemplateNames[] = {
     {kControlInfoTemplate, "ReturnControlInfo"},
     {kProgramNameTemplate, "ReturnProgramName"},
     {kClearLogicTemplate, "ClearTargetLogic"},
+    {kClearFaultTableTemplate1, "ClearFaultTable"},
+    {kClearFaultTableTemplate2, "ClearFaultTable"},
     {kBootModeTemplate, "EnterBootMode"},
     {kTargetTypeTemplate, "ReturnTargetType"},
     {kFlashParametersTemplate, "SetFlashParameters"},
@@ -31,7 +32,10 @@ constexpr TemplateName kTemplateNames[] = {
 
 }  // namespace
 
-const char* RequestName(int32_t templateIndex) {
+const char* RequestName(int32_t templateIndex, const uint8_t* mailbox) {
+  if (templateIndex == kLogonTemplate && mailbox != nullptr && mailbox[kLogonModeByte] == kLogoffMode) {
+    return "Logoff";
+  }
   for (const TemplateName& t : kTemplateNames) {
     if (t.index == templateIndex) return t.name;
   }

@@ -2,6 +2,7 @@
 // and the request names (request_names.cpp) both read them from here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -19,6 +20,8 @@ inline constexpr int32_t kStoreRecordTemplate = 12;
 // one template; the logoff sets its mode byte.
 inline constexpr int32_t kPrivilegeTemplate = 2;
 inline constexpr int32_t kLogonTemplate = 3;
+inline constexpr std::size_t kLogonModeByte = 19;
+inline constexpr uint8_t kLogoffMode = 3;
 inline constexpr int32_t kControlInfoTemplate = 4;
 inline constexpr int32_t kProgramNameTemplate = 5;
 inline constexpr int32_t kClearLogicTemplate = 6;

@@ -20,8 +20,6 @@ constexpr std::size_t kGrantedLevelByte = 27;
 constexpr uint8_t kLevelWithoutPassword = 255;
 
 // Logon and Logoff
-constexpr std::size_t kLogonModeByte = 19;
-constexpr uint8_t kLogoffMode = 3;
 constexpr std::size_t kLogonName = 20;
 constexpr std::size_t kLogonNameSize = 8;
 
