@@ -15,6 +15,11 @@ constexpr int64_t kNsPerMs = 1'000'000;
 // Waits up to this long end in one absolute sleep without watching anything.
 constexpr int64_t kLastSliceNs = 2 * kNsPerMs;
 constexpr unsigned long kFinestSlackNs = 1;
+// A sleep ends this long before its moment, and the rest is spent watching
+// the clock: waking from a sleep takes 45 to 65 us on a quiet virtual
+// machine, which would make every answer that late. The processor time it
+// costs is at most this much per write the target paces.
+constexpr int64_t kSpinLeadNs = 100'000;
 
 class SystemClock final : public PaceClock {
  public:
@@ -24,10 +29,13 @@ class SystemClock final : public PaceClock {
     return static_cast<int64_t>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
   }
   void SleepUntilNs(int64_t deadlineNs) override {
+    const int64_t wakeNs = deadlineNs - kSpinLeadNs;
     timespec t{};
-    t.tv_sec = static_cast<time_t>(deadlineNs / kNsPerSecond);
-    t.tv_nsec = static_cast<long>(deadlineNs % kNsPerSecond);
+    t.tv_sec = static_cast<time_t>(wakeNs / kNsPerSecond);
+    t.tv_nsec = static_cast<long>(wakeNs % kNsPerSecond);
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+    while (NowNs() < deadlineNs) {
     }
   }
 };
