@@ -18,22 +18,24 @@ TEST_F(SimTest, EachFaultAsThePcSeesIt) {
   const Bytes record = MakeRecord(0x84, Bytes(50, 0x11));
   const struct {
     const char* fault;
-    bool store;  // a StoreRecord in chunks of 20 bytes, else ReturnControlInfo
+    bool store = false;  // a StoreRecord in chunks of 20 bytes, else ReturnControlInfo
     int32_t result;
-    uint8_t major, minor;
+    uint8_t major = 0, minor = 0;
   } cases[] = {
-      {"ReturnControlInfo silence", false, 3, 0, 0},
-      {"ReturnControlInfo nak", false, 1, 0, 0},
-      {"ReturnControlInfo no_reply", false, 3, 0, 0},
-      {"ReturnControlInfo bad_check", false, 3, 0, 0},
-      {"ReturnControlInfo noise 3", false, 3, 0, 0},
-      {"ReturnControlInfo error 5 0x8F", false, 2, 5, 0x8F},
-      {"ReturnControlInfo busy 1 0xFB", false, 2, 7, 0xFB},
-      {"ReturnControlInfo reject", false, 4, 0, 0},
-      {"ReturnControlInfo delay 800", false, 3, 0, 0},
-      {"record 2 nak_chunk 2", true, 1, 0, 0},
-      {"record 2 silence", true, 3, 0, 0},
-      {"record 2 error 19 0xFF", true, 2, 19, 0xFF},
+      {.fault = "ReturnControlInfo silence", .result = ZVP_RESULT_FAILED},
+      {.fault = "ReturnControlInfo nak", .result = ZVP_RESULT_NOT_ACKED},
+      {.fault = "ReturnControlInfo no_reply", .result = ZVP_RESULT_FAILED},
+      {.fault = "ReturnControlInfo bad_check", .result = ZVP_RESULT_FAILED},
+      {.fault = "ReturnControlInfo noise 3", .result = ZVP_RESULT_FAILED},
+      {.fault = "ReturnControlInfo error 5 0x8F",
+       .result = ZVP_RESULT_ERROR_REPLY, .major = 5, .minor = 0x8F},
+      {.fault = "ReturnControlInfo busy 1 0xFB", .result = ZVP_RESULT_ERROR_REPLY, .major = 7, .minor = 0xFB},
+      {.fault = "ReturnControlInfo reject", .result = ZVP_RESULT_REJECTED},
+      {.fault = "ReturnControlInfo delay 800", .result = ZVP_RESULT_FAILED},
+      {.fault = "record 2 nak_chunk 2", .store = true, .result = ZVP_RESULT_NOT_ACKED},
+      {.fault = "record 2 silence", .store = true, .result = ZVP_RESULT_FAILED},
+      {.fault = "record 2 error 19 0xFF",
+       .store = true, .result = ZVP_RESULT_ERROR_REPLY, .major = 19, .minor = 0xFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -53,7 +55,7 @@ TEST_F(SimTest, EachFaultAsThePcSeesIt) {
     // The fault hits once: after a fresh open the same request goes through.
     Close();
     ASSERT_EQ(Open(), 0);
-    EXPECT_EQ(run().result, 0);
+    EXPECT_EQ(run().result, ZVP_RESULT_OK);
     Close();
     sim_.reset();
   }
