@@ -74,12 +74,30 @@ TEST_F(AttachTest, ReplyVariants) {
   for (uint8_t b = 0; !hasLetter(AttachReply(letterId)); ++b) letterId[0] = b;
   const Bytes fullReply = AttachReply(kId);
   const ReplyCase cases[] = {
-      {"noise before the reply is dropped by the hunt", Concat({FromHex("00 FF 42"), AttachReply(kId)}), 1, 0},
-      {"noise is taken as reply bytes without the hunt", Concat({FromHex("00 FF 42"), AttachReply(kId)}), 0, 3},
-      {"lower-case check digits are refused", WithLowerCaseCheck(AttachReply(letterId)), 0, 3},
-      {"any body with the right check text is accepted", WithArbitraryBody(), 0, 0},
-      {"a short reply times out", Bytes(fullReply.begin(), fullReply.begin() + 20), 0, 3},
-      {"no ESC before the time-out", FromHex("01 02 03 04"), 1, 3},
+      {.name = "noise before the reply is dropped by the hunt",
+       .reply = Concat({FromHex("00 FF 42"), AttachReply(kId)}),
+       .escHunt = 1,
+       .result = ZVP_RESULT_OK},
+      {.name = "noise is taken as reply bytes without the hunt",
+       .reply = Concat({FromHex("00 FF 42"), AttachReply(kId)}),
+       .escHunt = 0,
+       .result = ZVP_RESULT_FAILED},
+      {.name = "lower-case check digits are refused",
+       .reply = WithLowerCaseCheck(AttachReply(letterId)),
+       .escHunt = 0,
+       .result = ZVP_RESULT_FAILED},
+      {.name = "any body with the right check text is accepted",
+       .reply = WithArbitraryBody(),
+       .escHunt = 0,
+       .result = ZVP_RESULT_OK},
+      {.name = "a short reply times out",
+       .reply = Bytes(fullReply.begin(), fullReply.begin() + 20),
+       .escHunt = 0,
+       .result = ZVP_RESULT_FAILED},
+      {.name = "no ESC before the time-out",
+       .reply = FromHex("01 02 03 04"),
+       .escHunt = 1,
+       .result = ZVP_RESULT_FAILED},
   };
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -153,9 +153,12 @@ TEST_F(MailboxTest, RequestWithoutTextBufferIgnoresTheTextType) {
 TEST_F(MailboxTest, AnythingButAckFromTheTargetEndsWithOne) {
   // The first byte decides: 06 with any second byte is an acknowledgement.
   const struct { const char* name; int nakAt; Bytes answer; int32_t result; } cases[] = {
-      {"request frame refused", 0, kNak, 1},
-      {"second chunk refused", 2, FromHex("00 06"), 1},
-      {"odd second byte still acknowledges", -1, FromHex("06 FF"), 0},
+      {.name = "request frame refused",
+       .nakAt = 0, .answer = kNak, .result = ZVP_RESULT_NOT_ACKED},
+      {.name = "second chunk refused",
+       .nakAt = 2, .answer = FromHex("00 06"), .result = ZVP_RESULT_NOT_ACKED},
+      {.name = "odd second byte still acknowledges",
+       .nakAt = -1, .answer = FromHex("06 FF"), .result = ZVP_RESULT_OK},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

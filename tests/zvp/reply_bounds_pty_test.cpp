@@ -24,13 +24,20 @@ class ReplyBoundsTest : public PtyLinkTest {};
 
 TEST_F(ReplyBoundsTest, AnnouncementsThatDoNotFitEndWithThreeAndTouchNoGuardByte) {
   const BoundsCase cases[] = {
-      {"exactly the capacity in two chunks", 32000, {16008, 16008}, 0},
-      {"more than the capacity", 32001, {16008, 16001}, 3},
-      {"the largest total a reply can announce", 65535, {16408, 16408, 16408, 16319}, 3},
-      {"a chunk longer than the text still announced", 100, {208}, 3},
-      {"a length field below the chunk overhead", 100, {5}, 3},
-      {"an empty chunk while text remains", 100, {58, 8}, 3},
-      {"chunks that add up short of the total", 100, {58, 0}, 3},
+      {.name = "exactly the capacity in two chunks",
+       .total = 32000, .lengthFields = {16008, 16008}, .result = ZVP_RESULT_OK},
+      {.name = "more than the capacity",
+       .total = 32001, .lengthFields = {16008, 16001}, .result = ZVP_RESULT_FAILED},
+      {.name = "the largest total a reply can announce",
+       .total = 65535, .lengthFields = {16408, 16408, 16408, 16319}, .result = ZVP_RESULT_FAILED},
+      {.name = "a chunk longer than the text still announced",
+       .total = 100, .lengthFields = {208}, .result = ZVP_RESULT_FAILED},
+      {.name = "a length field below the chunk overhead",
+       .total = 100, .lengthFields = {5}, .result = ZVP_RESULT_FAILED},
+      {.name = "an empty chunk while text remains",
+       .total = 100, .lengthFields = {58, 8}, .result = ZVP_RESULT_FAILED},
+      {.name = "chunks that add up short of the total",
+       .total = 100, .lengthFields = {58, 0}, .result = ZVP_RESULT_FAILED},
   };
   for (const BoundsCase& c : cases) {
     SCOPED_TRACE(c.name);
