@@ -35,6 +35,14 @@ class JsonObject {
   nlohmann::ordered_json value_ = nlohmann::ordered_json::object();
 };
 
+// The text under `key` of a parsed object (nlohmann::json or ordered_json);
+// empty when it is missing or not a string.
+template <class Json>
+std::string TextField(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->template get<std::string>() : std::string();
+}
+
 // The string as a JSON string literal, quotes included.
 std::string JsonString(const std::string& text);
 

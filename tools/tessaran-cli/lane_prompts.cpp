@@ -44,6 +44,7 @@ int HexValue(char c) {
 std::optional<std::string> FromHex(const std::string& hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   std::string bytes;
+  bytes.reserve(hex.size() / 2);  // growing would leave copies of the password behind
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     const int high = HexValue(hex[i]);
     const int low = HexValue(hex[i + 1]);
@@ -61,15 +62,14 @@ nlohmann::json Parsed(const std::string& line) {
   return nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
 }
 
-std::string TextField(const nlohmann::json& o, const char* key) {
-  const auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 std::optional<std::string> LanePrompts::ReadAnswer() {
   std::string line;
+  // A password's line grows in place up to this size, leaving no copies of
+  // its digits behind in freed memory.
+  constexpr std::size_t kAnswerLineCapacity = 4096;
+  line.reserve(kAnswerLineCapacity);
   char c = 0;
   for (;;) {
     const ssize_t n = ::read(answersFd_, &c, 1);

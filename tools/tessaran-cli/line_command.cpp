@@ -12,6 +12,7 @@
 #include "engine/message_box.h"
 #include "engine/secret.h"
 #include "exit_codes.h"
+#include "json_object.h"
 #include "lane_process.h"
 #include "lane_prompts.h"
 #include "line_board.h"
@@ -56,11 +57,6 @@ std::string StopOnFailureReason(const std::string& label) {
          " failed, so the targets not yet started were not started; those still connecting were "
          "stopped before erasing, those already erasing went on to their end (stopping them would "
          "leave them without firmware).";
-}
-
-std::string StringField(const Json& o, const char* key) {
-  const auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 int32_t NumberField(const Json& o, const char* key) {
@@ -236,12 +232,12 @@ class LineRun {
       view_->Text(i, line);
       return;
     }
-    const std::string name = StringField(event, "event");
+    const std::string name = TextField(event, "event");
     if (name == kAskQuestionEvent) return AskQuestion(lane, event);
     if (name == kAskPasswordEvent) return AskPassword(lane);
     TargetBoard& b = boards_[i];
     if (name == "status") {
-      const std::string text = StringField(event, "text");
+      const std::string text = TextField(event, "text");
       for (const PhaseStart& p : kPhaseStarts) {
         if (text.rfind(p.prefix, 0) == 0) b.phase = p.phase;
       }
@@ -256,10 +252,10 @@ class LineRun {
       b.ended = Clock::now();
       b.result = NumberField(event, "result");
       b.phase = b.result == 0 ? TargetPhase::Succeeded : TargetPhase::Failed;
-      b.message = StringField(event, "message");
+      b.message = TextField(event, "message");
       b.major = CodeField(event, "major");
       b.minor = CodeField(event, "minor");
-      b.detail = StringField(event, "detail");
+      b.detail = TextField(event, "detail");
     }
     view_->Event(i, event);
     if (name == "question") b.questionShown = false;
@@ -270,8 +266,8 @@ class LineRun {
     const std::size_t i = lane.current;
     engine::MessageBoxRequest box;
     // Which target asks is in the caption: "[COM2 - Error]".
-    box.caption = boards_[i].label + " - " + StringField(event, "caption");
-    box.text = StringField(event, "text");
+    box.caption = boards_[i].label + " - " + TextField(event, "caption");
+    box.text = TextField(event, "text");
     box.buttons = engine::MessageBoxButtons::YesNo;
     view_->Pause();
     TerminalPrompts& prompts = *prompts_[i];

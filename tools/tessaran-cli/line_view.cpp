@@ -16,12 +16,7 @@ constexpr int kBarWidth = 20;
 // Rows are redrawn at most this often for progress alone.
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
-std::string Field(const Json& event, const char* key) {
-  const auto it = event.find(key);
-  return it != event.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string EventName(const Json& event) { return Field(event, "event"); }
+std::string EventName(const Json& event) { return TextField(event, "event"); }
 
 // Every line of `text` with the target's prefix.
 std::string Prefixed(const std::string& label, const std::string& text) {
@@ -55,8 +50,8 @@ void FinishedLines(const TargetBoard& b, FILE* out, FILE* err) {
 }
 
 std::string QuestionText(const Json& event) {
-  const std::string answer = Field(event, "answer");
-  return "[" + Field(event, "caption") + "]\n" + Field(event, "text") + (answer.empty() ? "" : "\n-> " + answer);
+  const std::string answer = TextField(event, "answer");
+  return "[" + TextField(event, "caption") + "]\n" + TextField(event, "text") + (answer.empty() ? "" : "\n-> " + answer);
 }
 
 class PlainLineView : public LineView {
@@ -72,7 +67,7 @@ class PlainLineView : public LineView {
     } else if (quiet_) {
       return;
     } else if (name == "status") {
-      std::fputs(Prefixed(b.label, Field(event, "text")).c_str(), out_);
+      std::fputs(Prefixed(b.label, TextField(event, "text")).c_str(), out_);
     } else if (name == "progress") {
       const int tenth = b.totalRecords > 0 ? static_cast<int>(10LL * b.records / b.totalRecords) : 10;
       if (tenth == tenths_[i]) return;
@@ -85,7 +80,7 @@ class PlainLineView : public LineView {
     } else if (name == "question") {
       if (!b.questionShown) std::fputs(Prefixed(b.label, QuestionText(event)).c_str(), err_);
     } else if (name == "notice") {
-      std::fputs(Prefixed(b.label, Field(event, "text")).c_str(), err_);
+      std::fputs(Prefixed(b.label, TextField(event, "text")).c_str(), err_);
     }
     Flush();
   }
@@ -134,7 +129,7 @@ class TerminalLineView : public PlainLineView {
     } else if (name == "question" && !b.questionShown) {
       Above([&] { std::fputs(Prefixed(b.label, QuestionText(event)).c_str(), out_); });
     } else if (name == "notice") {
-      Above([&] { std::fputs(Prefixed(b.label, Field(event, "text")).c_str(), out_); });
+      Above([&] { std::fputs(Prefixed(b.label, TextField(event, "text")).c_str(), out_); });
     } else {
       Draw(name == "progress");
     }
