@@ -23,11 +23,7 @@ class LanePrompts : public RunPrompts {
   // `events`: where questions go; `answersFd`: where answers come from.
   LanePrompts(FILE* events, int answersFd) : events_(events), answersFd_(answersFd) {}
   engine::MessageBoxAnswer Answer(const engine::MessageBoxRequest& box) override;
-  bool LastQuestionShown() const override { return lastShown_; }
-  const std::string& AnswerNote() const override { return answerNote_; }
   std::optional<std::string> Password() override;
-  const std::string& PasswordNote() const override { return passwordNote_; }
-  void StopAsking() override { stopped_ = true; }
 
  private:
   // The next answer line; none when the other side is gone.
@@ -35,10 +31,6 @@ class LanePrompts : public RunPrompts {
 
   FILE* events_;
   int answersFd_;
-  bool stopped_ = false;
-  bool lastShown_ = false;
-  std::string answerNote_;
-  std::string passwordNote_;
 };
 
 // The answer lines as the starting process writes them.

@@ -20,21 +20,9 @@ class TerminalPrompts : public RunPrompts {
   // Yes/No: Yes with --yes, else asked on the terminal, else No (an
   // unattended run never changes a CPU's state by surprise). OK boxes: OK.
   engine::MessageBoxAnswer Answer(const engine::MessageBoxRequest& box) override;
-  // Whether the last Answer() showed the question on the terminal itself
-  // (the run's view then need not show it again).
-  bool LastQuestionShown() const override { return lastShown_; }
-  // Why the last Answer() was No without asking anyone, for the user; empty
-  // when it was asked, answered by --yes, or the run is stopping.
-  const std::string& AnswerNote() const override { return answerNote_; }
   // The password for one press of Continue; none to cancel. A password from
   // a file is offered once: if the target refuses it, the dialog cancels.
   std::optional<std::string> Password() override;
-  // Why the last Password() gave none, for the user.
-  const std::string& PasswordNote() const override { return passwordNote_; }
-  // No one is left to answer (the run is aborting, or the terminal is gone):
-  // from now on every Yes/No question is answered No and the password
-  // dialog is cancelled.
-  void StopAsking() override { stopped_ = true; }
 
  private:
   // One prompt without echo; none for an empty line or no input.
@@ -44,10 +32,6 @@ class TerminalPrompts : public RunPrompts {
   bool interactive_;
   std::optional<std::string> fromFile_;
   bool fileUsed_ = false;
-  bool stopped_ = false;
-  std::string passwordNote_;
-  bool lastShown_ = false;
-  std::string answerNote_;
 };
 
 // Reads the first line of `path` (without its line end). None if unreadable.
